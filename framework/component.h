@@ -1,0 +1,73 @@
+#pragma once
+// Components: a name, an owner that frees what it owns, free notifications and the design state.
+#include "framework/persistent.h"
+
+#include <vector>
+
+namespace vorn {
+
+enum class Operation { Insert, Remove };
+
+class Component : public Persistent {
+    VORN_CLASS
+public:
+    explicit Component(Component *owner = nullptr);
+    ~Component() override;
+
+    QString name() const { return m_name; }
+    // Renames the component. Throws Error for a name that is not an identifier or that another component
+    // of the same owner already carries; the empty name is always accepted.
+    void setName(const QString &name);
+    static bool isValidIdent(const QString &name);
+
+    std::int64_t tag() const { return m_tag; }
+    void setTag(std::int64_t t);
+
+    Component *owner() const { return m_owner; }
+    const std::vector<Component *> &components() const { return m_components; }
+    int componentCount() const { return int(m_components.size()); }
+    int componentIndex() const;
+    Component *findComponent(const QString &name) const; // case-insensitive
+    void insertComponent(Component *c);                   // takes ownership
+    void removeComponent(Component *c);                   // gives ownership up
+    void destroyComponents();
+
+    // Asks `other` to be told (through notification) when this component is destroyed, and the reverse.
+    void freeNotification(Component *other);
+    void removeFreeNotification(Component *other);
+    virtual void notification(Component *component, Operation op);
+
+    bool designing() const { return m_designing; }
+    virtual void setDesigning(bool on, bool recursive = true);
+    bool loading() const { return m_loading; }
+    void setLoading(bool on) { m_loading = on; }
+    bool destroying() const { return m_destroying; }
+    // Called by the stream reader after all properties and children of the root were read.
+    virtual void loaded() { m_loading = false; }
+
+    // The components a stream writes as child records of this one, with `root` as the streamed root.
+    virtual std::vector<Component *> streamChildren(const Component *root) const;
+    // Makes `parent` (a record's enclosing component) this component's parent where that means something.
+    virtual void setStreamParent(Component *parent);
+    // Event handlers by event name ("OnClick"); the builder never assigns them, streams may carry them.
+    QString eventHandler(const QString &event) const { return m_events.value(event); }
+    void setEventHandler(const QString &event, const QString &handler);
+
+    // A name not yet used among the owner's components: the class name without its "T" plus a number.
+    QString uniqueName(const QString &base) const;
+
+protected:
+    QString m_name;
+    std::int64_t m_tag = 0;
+
+private:
+    Component *m_owner = nullptr;
+    std::vector<Component *> m_components;
+    std::vector<Component *> m_freeNotifies;
+    QHash<QString, QString> m_events;
+    bool m_designing = false;
+    bool m_loading = false;
+    bool m_destroying = false;
+};
+
+} // namespace vorn

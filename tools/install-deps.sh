@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the build, the tests and the program need, when some are missing.
+set -euo pipefail
+pkgs=(cmake ninja-build g++ clang pkg-config make
+      qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6svg6-dev
+      zlib1g-dev libssl-dev libcurl4-openssl-dev
+      libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev
+      fonts-wqy-microhei xvfb xauth)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "installing: ${missing[*]}"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "missing packages and not root; run as root or install them: ${missing[*]}" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"
