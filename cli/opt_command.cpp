@@ -73,7 +73,7 @@ int decode(const QStringList &args)
     const std::optional<TOptInfoRec> options = readChannelOptionsFile(path);
     if (!options) {
         return fail(QFileInfo::exists(path) ? QStringLiteral("%1 holds no channel options").arg(path)
-                                             : QStringLiteral("%1 does not exist").arg(path));
+                                            : QStringLiteral("%1 does not exist").arg(path));
     }
     const QByteArray json = channelOptionsJson(*options, true) + '\n';
     std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);

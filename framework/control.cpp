@@ -370,7 +370,12 @@ PropInfo WinControl::Props::TabStop(bool def)
 {
     return fieldProp<WinControl>("TabStop", types::Boolean(), &WinControl::m_tabStop, def);
 }
-PropInfo WinControl::Props::Ctl3D() { return fieldProp<WinControl>("Ctl3D", types::Boolean(), &WinControl::m_ctl3D); }
+PropInfo WinControl::Props::Ctl3D()
+{
+    PropInfo p = accessorProp<WinControl>("Ctl3D", types::Boolean(), &WinControl::ctl3D, &WinControl::setCtl3D);
+    p.stored = [](const Persistent &o) { return !static_cast<const WinControl &>(o).m_parentCtl3D; };
+    return p;
+}
 PropInfo WinControl::Props::ParentCtl3D()
 {
     return fieldProp<WinControl>("ParentCtl3D", types::Boolean(), &WinControl::m_parentCtl3D, true);
@@ -428,6 +433,15 @@ void WinControl::setChildOrder(Control *child, int index)
     index = std::clamp(index, 0, int(m_controls.size()));
     m_controls.insert(m_controls.begin() + index, child);
     child->changed(QStringLiteral("ZOrder"));
+}
+
+void WinControl::setCtl3D(bool v)
+{
+    const bool was = m_ctl3D;
+    m_ctl3D = v;
+    m_parentCtl3D = false;
+    if (was != v)
+        changed(QStringLiteral("Ctl3D"));
 }
 
 std::vector<Component *> WinControl::streamChildren(const Component *root) const

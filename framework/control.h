@@ -163,6 +163,7 @@ public:
     int tabOrder() const { return m_tabOrder; }
     bool tabStop() const { return m_tabStop; }
     bool ctl3D() const { return m_ctl3D; }
+    void setCtl3D(bool v);
     int bevelInner() const { return m_bevelInner; }
     int bevelOuter() const { return m_bevelOuter; }
     int bevelKind() const { return m_bevelKind; }

@@ -1,0 +1,173 @@
+#include "launcherlist/channeloptions.h"
+
+#include "framework/error.h"
+#include "launcherlist/ciphers.h"
+#include "launcherlist/keys.h"
+#include "platform/ansicodepage.h"
+#include "platform/textfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QStringList>
+
+#include <cmath>
+
+namespace vorn {
+
+TOptInfoRec ChannelOptions;
+
+namespace {
+
+QString programDirectory()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+        // Without an application object (tests, tools) ask the system where the executable lies.
+#ifdef __linux__
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+#else
+    return QDir::currentPath();
+#endif
+}
+
+// The text of a JSON value as the options record takes it: a missing key gives the empty text, a number its
+// decimal text, a string itself.
+QString valueText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
+            return QString::number(static_cast<qint64>(d));
+        return QString::number(d, 'g', 17);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return {};
+}
+
+qint32 integerOf(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+QByteArray jsonString(const QString &text)
+{
+    // A one-element array is the simplest way to borrow Qt's string escaping.
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+QByteArray encodeJsonText(const QByteArray &utf8Json)
+{
+    const QString text = QString::fromUtf8(utf8Json);
+    const QByteArray ansiText = ansi::fromUnicode(text);
+    if (ansi::toUnicode(ansiText) != text)
+        throw Error(QStringLiteral("The channel options hold characters that the ANSI code page %1 cannot "
+                                   "represent.")
+                        .arg(QString::fromLatin1(ansi::codePage())));
+    return base64Encode(DesEncryptText(ansiText, keys::desKeyText())) + "\r\n";
+}
+
+} // namespace
+
+QString channelOptionsPath()
+{
+    return QDir(programDirectory()).filePath(QStringLiteral("opt.txt"));
+}
+
+TOptInfoRec decodeChannelOptions(const QStringList &lines)
+{
+    const QString joined = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    const QByteArray enciphered = base64DecodeSkipping(ansi::fromUnicode(joined));
+    const QString text = ansi::toUnicode(DesDecryptText(enciphered, keys::desKeyText()));
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        throw Error(QStringLiteral("The channel options are not valid JSON: %1 at offset %2.")
+                        .arg(parseError.errorString())
+                        .arg(parseError.offset));
+    if (!document.isObject())
+        throw Error(QStringLiteral("The channel options are not a JSON object."));
+    const QJsonObject object = document.object();
+
+    TOptInfoRec options;
+    options.channel = integerOf(valueText(object.value(QStringLiteral("channel"))));
+    options.extension = integerOf(valueText(object.value(QStringLiteral("extension"))));
+    options.gamelsturl = valueText(object.value(QStringLiteral("gamelsturl")));
+    options.signkey = valueText(object.value(QStringLiteral("signkey")));
+    // "modlist" is part of the format but nothing here uses it.
+    options.gamename = valueText(object.value(QStringLiteral("gamename")));
+    return options;
+}
+
+std::optional<TOptInfoRec> readChannelOptionsFile(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    QStringList lines;
+    QString error;
+    if (!textfile::readLines(path, &lines, &error))
+        throw Error(error);
+    if (lines.isEmpty())
+        return std::nullopt;
+    return decodeChannelOptions(lines);
+}
+
+void ReadChannelOptions()
+{
+    if (const std::optional<TOptInfoRec> options = readChannelOptionsFile(channelOptionsPath()))
+        ChannelOptions = *options;
+}
+
+QByteArray channelOptionsJson(const TOptInfoRec &options, bool indented)
+{
+    // Written by hand because QJsonObject would sort the keys.
+    const QList<QPair<QByteArray, QByteArray>> fields = {
+        {"channel", QByteArray::number(options.channel)},
+        {"extension", QByteArray::number(options.extension)},
+        {"gamelsturl", jsonString(options.gamelsturl)},
+        {"signkey", jsonString(options.signkey)},
+        {"gamename", jsonString(options.gamename)},
+    };
+    QByteArray out = indented ? "{\n" : "{";
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (indented)
+            out += "    ";
+        out += '"' + fields[i].first + (indented ? "\": " : "\":") + fields[i].second;
+        if (i + 1 < fields.size())
+            out += ',';
+        if (indented)
+            out += '\n';
+    }
+    return out + '}';
+}
+
+QByteArray encodeChannelOptions(const TOptInfoRec &options)
+{
+    return encodeJsonText(channelOptionsJson(options));
+}
+
+QByteArray encodeChannelOptionsJson(const QJsonObject &object)
+{
+    return encodeJsonText(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+} // namespace vorn

@@ -1,0 +1,353 @@
+#include "launcherlist/ciphers.h"
+
+#include "framework/error.h"
+#include "launcherlist/cryptoprimitives.h"
+#include "launcherlist/keys.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace vorn {
+
+using crypto::BlockCipher;
+
+namespace {
+
+constexpr qsizetype kBlock = BlockCipher::kBlockSize;
+using Block = std::array<uint8_t, kBlock>;
+
+const uint8_t *bytesOf(QByteArrayView view)
+{
+    return reinterpret_cast<const uint8_t *>(view.data());
+}
+
+uint8_t *bytesOf(QByteArray &array)
+{
+    return reinterpret_cast<uint8_t *>(array.data());
+}
+
+void xorInto(uint8_t *target, const uint8_t *other)
+{
+    for (qsizetype i = 0; i < kBlock; ++i)
+        target[i] ^= other[i];
+}
+
+// Padding with spaces to 8 bytes and cutting to 8: the key rule of the channel options' DES.
+QByteArray desKey(const QByteArray &keyText)
+{
+    QByteArray key = keyText.left(8);
+    while (key.size() < 8)
+        key.append(' ');
+    return key;
+}
+
+const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Value of a base64 character, or -1 outside the alphabet.
+int base64Value(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return -1;
+}
+
+// CFB-8 over messages shorter than a block: the register starts as the IV and shifts in each cipher byte.
+void cfb8(BlockCipher &encryptor, const uint8_t *iv, const uint8_t *in, uint8_t *out, qsizetype n,
+          bool encrypt)
+{
+    Block reg;
+    std::memcpy(reg.data(), iv, kBlock);
+    for (qsizetype i = 0; i < n; ++i) {
+        Block keystream = reg;
+        encryptor.apply(keystream.data());
+        const uint8_t c = encrypt ? static_cast<uint8_t>(in[i] ^ keystream[0]) : in[i];
+        out[i] = static_cast<uint8_t>(in[i] ^ keystream[0]);
+        std::memmove(reg.data(), reg.data() + 1, kBlock - 1);
+        reg[kBlock - 1] = c;
+    }
+}
+
+} // namespace
+
+namespace detail {
+
+QByteArray blowfishKey(const QString &password)
+{
+    if (password.isEmpty())
+        throw Error(QStringLiteral("There is no password for the cipher."));
+    QByteArray utf16le;
+    utf16le.reserve(password.size() * 2);
+    for (QChar c : password) {
+        utf16le.append(static_cast<char>(c.unicode() & 0xFF));
+        utf16le.append(static_cast<char>(c.unicode() >> 8));
+    }
+    // Blowfish keys end at 56 bytes; longer passwords key through their digest.
+    return utf16le.size() <= 56 ? utf16le : crypto::sha1(utf16le);
+}
+
+QByteArray blowfishEncryptWithIv(QByteArrayView plain, const QString &password, QByteArrayView iv)
+{
+    const QByteArray key = blowfishKey(password);
+    const qsizetype n = plain.size();
+    if (n == 0)
+        return {};
+    if (iv.size() != kBlock)
+        throw Error(QStringLiteral("The initialisation vector must have 8 bytes."));
+    BlockCipher encryptor(BlockCipher::Algorithm::Blowfish, key, BlockCipher::Direction::Encrypt);
+
+    QByteArray out(kBlock + n, Qt::Uninitialized);
+    std::memcpy(out.data(), iv.data(), kBlock);
+    const uint8_t *p = bytesOf(plain);
+    uint8_t *c = bytesOf(out) + kBlock;
+
+    if (n < kBlock) {
+        cfb8(encryptor, bytesOf(iv), p, c, n, true);
+        return out;
+    }
+    const qsizetype m = n / kBlock; // full blocks
+    const qsizetype r = n % kBlock; // tail bytes
+    const qsizetype chained = r == 0 ? m : m - 1;
+    const uint8_t *previous = bytesOf(iv);
+    for (qsizetype i = 0; i < chained; ++i) {
+        uint8_t *block = c + i * kBlock;
+        std::memcpy(block, p + i * kBlock, kBlock);
+        xorInto(block, previous);
+        encryptor.apply(block);
+        previous = block;
+    }
+    if (r != 0) {
+        // The last full block is enciphered, its tail end carries the message tail into one more block, and
+        // only the head of the last full block's cipher is kept, so the output grows by the IV alone.
+        Block last;
+        std::memcpy(last.data(), p + (m - 1) * kBlock, kBlock);
+        xorInto(last.data(), previous);
+        encryptor.apply(last.data());
+        Block q;
+        std::memcpy(q.data(), p + m * kBlock, static_cast<size_t>(r));
+        std::memcpy(q.data() + r, last.data() + r, static_cast<size_t>(kBlock - r));
+        xorInto(q.data(), previous);
+        encryptor.apply(q.data());
+        std::memcpy(c + (m - 1) * kBlock, q.data(), kBlock);
+        std::memcpy(c + m * kBlock, last.data(), static_cast<size_t>(r));
+    }
+    return out;
+}
+
+} // namespace detail
+
+QByteArray blowfishEncrypt(QByteArrayView plain, const QString &password)
+{
+    // Check the password before drawing random bytes, so the refusal is the same for every length.
+    detail::blowfishKey(password);
+    if (plain.isEmpty())
+        return {};
+    return detail::blowfishEncryptWithIv(plain, password, crypto::randomBytes(kBlock));
+}
+
+QByteArray blowfishDecrypt(QByteArrayView cipher, const QString &password)
+{
+    const QByteArray key = detail::blowfishKey(password);
+    if (cipher.isEmpty())
+        return {};
+    if (cipher.size() < kBlock)
+        throw Error(QStringLiteral("The enciphered data is too short (%1 bytes); it cannot hold the 8-byte "
+                                   "initialisation vector.")
+                        .arg(cipher.size()));
+    const uint8_t *iv = bytesOf(cipher);
+    const uint8_t *c = iv + kBlock;
+    const qsizetype n = cipher.size() - kBlock;
+    QByteArray out(n, Qt::Uninitialized);
+    if (n == 0)
+        return out;
+    uint8_t *p = bytesOf(out);
+
+    if (n < kBlock) {
+        BlockCipher encryptor(BlockCipher::Algorithm::Blowfish, key, BlockCipher::Direction::Encrypt);
+        cfb8(encryptor, iv, c, p, n, false);
+        return out;
+    }
+    BlockCipher decryptor(BlockCipher::Algorithm::Blowfish, key, BlockCipher::Direction::Decrypt);
+    const qsizetype m = n / kBlock;
+    const qsizetype r = n % kBlock;
+    const qsizetype chained = r == 0 ? m : m - 1;
+    // Chained blocks decrypt independently, so they go to the primitive in one call.
+    decryptor.apply(c, p, chained);
+    for (qsizetype i = 0; i < chained; ++i)
+        xorInto(p + i * kBlock, i == 0 ? iv : c + (i - 1) * kBlock);
+    if (r != 0) {
+        const uint8_t *previous = chained == 0 ? iv : c + (chained - 1) * kBlock;
+        Block q;
+        std::memcpy(q.data(), c + (m - 1) * kBlock, kBlock); // X
+        decryptor.apply(q.data());
+        xorInto(q.data(), previous);
+        Block last;
+        std::memcpy(last.data(), c + m * kBlock, static_cast<size_t>(r)); // H
+        std::memcpy(last.data() + r, q.data() + r, static_cast<size_t>(kBlock - r));
+        decryptor.apply(last.data());
+        xorInto(last.data(), previous);
+        std::memcpy(p + (m - 1) * kBlock, last.data(), kBlock);
+        std::memcpy(p + m * kBlock, q.data(), static_cast<size_t>(r));
+    }
+    return out;
+}
+
+namespace {
+
+QByteArray readWholeSource(QIODevice &source)
+{
+    if (!source.isOpen() || !source.isReadable())
+        throw Error(QStringLiteral("The cipher's source is not open for reading."));
+    if (!source.isSequential() && !source.seek(0))
+        throw Error(QStringLiteral("Cannot rewind the cipher's source: %1").arg(source.errorString()));
+    return source.readAll();
+}
+
+void writeAll(QIODevice &destination, const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    if (destination.write(bytes) != bytes.size())
+        throw Error(QStringLiteral("Cannot write the cipher's output: %1").arg(destination.errorString()));
+}
+
+} // namespace
+
+void BlowfishEncryptStream(QIODevice &source, QIODevice &destination, const QString &password)
+{
+    detail::blowfishKey(password);
+    writeAll(destination, blowfishEncrypt(readWholeSource(source), password));
+}
+
+void BlowfishDecryptStream(QIODevice &source, QIODevice &destination, const QString &password)
+{
+    detail::blowfishKey(password);
+    writeAll(destination, blowfishDecrypt(readWholeSource(source), password));
+}
+
+QString BlowfishDecryptString(const QByteArray &base64Text, const QString &password)
+{
+    const QByteArray plain = blowfishDecrypt(base64DecodeGroups(base64Text), password);
+    QString text(plain.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(static_cast<char16_t>(static_cast<uint8_t>(plain[2 * i]) |
+                                              static_cast<uint8_t>(plain[2 * i + 1]) << 8));
+    return text;
+}
+
+QString RevealKeyText(const QByteArray &base64Text)
+{
+    return BlowfishDecryptString(base64Text, keys::masterPassword());
+}
+
+QByteArray DesDecryptText(const QByteArray &data, const QByteArray &key)
+{
+    const qsizetype blocks = data.size() / kBlock;
+    QByteArray out = data.left(blocks * kBlock);
+    if (blocks > 0) {
+        BlockCipher decryptor(BlockCipher::Algorithm::Des, desKey(key), BlockCipher::Direction::Decrypt);
+        decryptor.apply(bytesOf(out), bytesOf(out), blocks);
+    }
+    while (!out.isEmpty() && static_cast<uint8_t>(out.back()) <= 8)
+        out.chop(1);
+    return out;
+}
+
+QByteArray DesEncryptText(const QByteArray &data, const QByteArray &key)
+{
+    const int pad = static_cast<int>(kBlock - data.size() % kBlock);
+    QByteArray out = data;
+    out.append(pad, static_cast<char>(pad));
+    BlockCipher encryptor(BlockCipher::Algorithm::Des, desKey(key), BlockCipher::Direction::Encrypt);
+    encryptor.apply(bytesOf(out), bytesOf(out), out.size() / kBlock);
+    return out;
+}
+
+QByteArray base64Encode(QByteArrayView data)
+{
+    QByteArray out;
+    out.reserve((data.size() + 2) / 3 * 4);
+    const uint8_t *p = bytesOf(data);
+    qsizetype i = 0;
+    for (; i + 3 <= data.size(); i += 3) {
+        const uint32_t v = uint32_t(p[i]) << 16 | uint32_t(p[i + 1]) << 8 | p[i + 2];
+        out.append(kAlphabet[v >> 18]).append(kAlphabet[(v >> 12) & 63]);
+        out.append(kAlphabet[(v >> 6) & 63]).append(kAlphabet[v & 63]);
+    }
+    const qsizetype rest = data.size() - i;
+    if (rest == 1) {
+        const uint32_t v = uint32_t(p[i]) << 16;
+        out.append(kAlphabet[v >> 18]).append(kAlphabet[(v >> 12) & 63]).append("==");
+    } else if (rest == 2) {
+        const uint32_t v = uint32_t(p[i]) << 16 | uint32_t(p[i + 1]) << 8;
+        out.append(kAlphabet[v >> 18]).append(kAlphabet[(v >> 12) & 63]);
+        out.append(kAlphabet[(v >> 6) & 63]).append('=');
+    }
+    return out;
+}
+
+QByteArray base64DecodeGroups(QByteArrayView text)
+{
+    QByteArray out;
+    out.reserve(text.size() / 4 * 3);
+    for (qsizetype i = 0; i + 4 <= text.size(); i += 4) {
+        int count = 0; // characters before the group's first '='
+        uint32_t v = 0;
+        for (; count < 4 && text[i + count] != '='; ++count)
+            v |= uint32_t(std::max(base64Value(text[i + count]), 0)) << (18 - 6 * count);
+        const int bytes = count == 4 ? 3 : count == 3 ? 2 : count == 2 ? 1 : 0;
+        for (int b = 0; b < bytes; ++b)
+            out.append(static_cast<char>((v >> (16 - 8 * b)) & 0xFF));
+    }
+    return out;
+}
+
+QByteArray base64DecodeSkipping(QByteArrayView text)
+{
+    QByteArray out;
+    out.reserve(text.size() / 4 * 3 + 3);
+    uint32_t bits = 0;
+    int bitCount = 0;
+    for (char ch : text) {
+        const int value = base64Value(ch);
+        if (value < 0)
+            continue;
+        bits = (bits << 6) | uint32_t(value);
+        bitCount += 6;
+        if (bitCount >= 8) {
+            bitCount -= 8;
+            out.append(static_cast<char>((bits >> bitCount) & 0xFF));
+        }
+    }
+    return out;
+}
+
+QString FileMd5Text(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file.errorString()));
+    crypto::Md5 md5;
+    QByteArray buffer(1024 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(buffer.data(), buffer.size());
+        if (got < 0)
+            throw Error(QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString()));
+        if (got == 0)
+            break;
+        md5.add(QByteArrayView(buffer.constData(), got));
+    }
+    return QString::fromLatin1(md5.digest().toHex().toUpper());
+}
+
+} // namespace vorn

@@ -1,0 +1,193 @@
+#include "launcherlist/cryptoprimitives.h"
+
+#include "framework/error.h"
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace vorn::crypto {
+
+namespace {
+
+QString openSslError()
+{
+    const unsigned long code = ERR_get_error();
+    ERR_clear_error();
+    if (code == 0)
+        return QStringLiteral("no details");
+    char text[256];
+    ERR_error_string_n(code, text, sizeof text);
+    return QString::fromLatin1(text);
+}
+
+struct Providers {
+    EVP_CIPHER *blowfish = nullptr;
+    EVP_CIPHER *des = nullptr;
+    QString failure; // empty when everything is in place
+
+    Providers()
+    {
+        // Loading a provider explicitly stops OpenSSL from loading "default" on its own, so load both.
+        if (!OSSL_PROVIDER_load(nullptr, "legacy")) {
+            failure =
+                QStringLiteral("The OpenSSL \"legacy\" provider, which supplies Blowfish and DES, cannot "
+                               "be loaded (%1). Install it or point OPENSSL_MODULES to its folder.")
+                    .arg(openSslError());
+            return;
+        }
+        if (!OSSL_PROVIDER_load(nullptr, "default")) {
+            failure =
+                QStringLiteral("The OpenSSL \"default\" provider cannot be loaded (%1).").arg(openSslError());
+            return;
+        }
+        blowfish = EVP_CIPHER_fetch(nullptr, "BF-ECB", nullptr);
+        des = EVP_CIPHER_fetch(nullptr, "DES-ECB", nullptr);
+        if (!blowfish || !des)
+            failure = QStringLiteral("OpenSSL offers no Blowfish or DES cipher (%1).").arg(openSslError());
+    }
+};
+
+// Loaded once per process; a failure is remembered and reported on every use, so callers get the same
+// clear message instead of a crash in a half-initialised library.
+const Providers &providers()
+{
+    static const Providers instance;
+    return instance;
+}
+
+} // namespace
+
+void ensureProviders()
+{
+    const Providers &p = providers();
+    if (!p.failure.isEmpty())
+        throw Error(p.failure);
+}
+
+BlockCipher::BlockCipher(Algorithm algorithm, QByteArrayView key, Direction direction)
+{
+    ensureProviders();
+    const Providers &p = providers();
+    const bool isBlowfish = algorithm == Algorithm::Blowfish;
+    if (isBlowfish ? (key.size() < 1 || key.size() > 56) : key.size() != 8)
+        throw Error(QStringLiteral("Invalid %1 key length %2.")
+                        .arg(isBlowfish ? QStringLiteral("Blowfish") : QStringLiteral("DES"))
+                        .arg(key.size()));
+    m_ctx = EVP_CIPHER_CTX_new();
+    if (!m_ctx)
+        throw Error(QStringLiteral("Out of memory for a cipher context."));
+    const int enc = direction == Direction::Encrypt ? 1 : 0;
+    // The key length must be set before the key, since Blowfish's default length is 16 bytes.
+    bool ok =
+        EVP_CipherInit_ex2(m_ctx, isBlowfish ? p.blowfish : p.des, nullptr, nullptr, enc, nullptr) == 1 &&
+        EVP_CIPHER_CTX_set_key_length(m_ctx, static_cast<int>(key.size())) == 1 &&
+        EVP_CipherInit_ex2(m_ctx, nullptr, reinterpret_cast<const unsigned char *>(key.data()), nullptr, enc,
+                           nullptr) == 1 &&
+        EVP_CIPHER_CTX_set_padding(m_ctx, 0) == 1;
+    if (!ok) {
+        const QString details = openSslError();
+        EVP_CIPHER_CTX_free(m_ctx);
+        m_ctx = nullptr;
+        throw Error(QStringLiteral("Cannot set up the cipher: %1").arg(details));
+    }
+}
+
+BlockCipher::~BlockCipher()
+{
+    EVP_CIPHER_CTX_free(m_ctx);
+}
+
+void BlockCipher::apply(const uint8_t *in, uint8_t *out, qsizetype blocks)
+{
+    // OpenSSL counts in int; large inputs go in pieces of whole blocks.
+    constexpr qsizetype kMaxBlocksPerCall = (INT_MAX / kBlockSize) - 1;
+    while (blocks > 0) {
+        const qsizetype now = std::min(blocks, kMaxBlocksPerCall);
+        int written = 0;
+        if (EVP_CipherUpdate(m_ctx, out, &written, in, static_cast<int>(now * kBlockSize)) != 1 ||
+            written != now * kBlockSize)
+            throw Error(QStringLiteral("Block cipher failed: %1").arg(openSslError()));
+        in += now * kBlockSize;
+        out += now * kBlockSize;
+        blocks -= now;
+    }
+}
+
+namespace {
+
+QByteArray digest(const char *name, QByteArrayView data)
+{
+    ensureProviders();
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_MD *md = EVP_MD_fetch(nullptr, name, nullptr);
+    const bool ok =
+        md && EVP_Digest(data.data(), static_cast<size_t>(data.size()), out, &size, md, nullptr) == 1;
+    EVP_MD_free(md);
+    if (!ok)
+        throw Error(QStringLiteral("%1 digest failed: %2").arg(QString::fromLatin1(name), openSslError()));
+    return QByteArray(reinterpret_cast<const char *>(out), static_cast<qsizetype>(size));
+}
+
+} // namespace
+
+QByteArray sha1(QByteArrayView data)
+{
+    return digest("SHA1", data);
+}
+
+QByteArray md5(QByteArrayView data)
+{
+    return digest("MD5", data);
+}
+
+Md5::Md5()
+{
+    ensureProviders();
+    auto *ctx = EVP_MD_CTX_new();
+    EVP_MD *md = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    const bool ok = ctx && md && EVP_DigestInit_ex2(ctx, md, nullptr) == 1;
+    EVP_MD_free(md); // the context keeps its own reference
+    if (!ok) {
+        EVP_MD_CTX_free(ctx);
+        throw Error(QStringLiteral("MD5 is not available: %1").arg(openSslError()));
+    }
+    m_ctx = ctx;
+}
+
+Md5::~Md5()
+{
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX *>(m_ctx));
+}
+
+void Md5::add(QByteArrayView data)
+{
+    if (EVP_DigestUpdate(static_cast<EVP_MD_CTX *>(m_ctx), data.data(), static_cast<size_t>(data.size())) !=
+        1)
+        throw Error(QStringLiteral("MD5 failed: %1").arg(openSslError()));
+}
+
+QByteArray Md5::digest()
+{
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_DigestFinal_ex(static_cast<EVP_MD_CTX *>(m_ctx), out, &size) != 1)
+        throw Error(QStringLiteral("MD5 failed: %1").arg(openSslError()));
+    return QByteArray(reinterpret_cast<const char *>(out), static_cast<qsizetype>(size));
+}
+
+QByteArray randomBytes(qsizetype count)
+{
+    ensureProviders();
+    QByteArray out(count, Qt::Uninitialized);
+    if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char *>(out.data()), static_cast<int>(count)) != 1)
+        throw Error(QStringLiteral("The random number generator failed: %1").arg(openSslError()));
+    return out;
+}
+
+} // namespace vorn::crypto

@@ -1,0 +1,60 @@
+#pragma once
+// Thin wrappers over OpenSSL libcrypto for the primitives the program's ciphers are built on: single-block
+// Blowfish and DES, SHA-1, MD5 and random bytes. The cipher modes are ours (ciphers.h); from OpenSSL we take
+// only electronic-codebook transforms of whole 8-byte blocks.
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <cstdint>
+
+typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
+
+namespace vorn::crypto {
+
+// Makes sure the OpenSSL "legacy" provider (Blowfish, DES) and the "default" provider are loaded.
+// Throws vorn::Error with a clear message when they cannot be loaded. Called by everything below.
+void ensureProviders();
+
+// An 8-byte block cipher in electronic-codebook mode over one key, in one direction.
+class BlockCipher {
+public:
+    enum class Algorithm { Blowfish, Des };
+    enum class Direction { Encrypt, Decrypt };
+    static constexpr int kBlockSize = 8;
+
+    // Blowfish takes keys of 1 to 56 bytes; DES exactly 8 bytes (parity bits ignored).
+    // Throws vorn::Error on a bad key length or when OpenSSL refuses.
+    BlockCipher(Algorithm algorithm, QByteArrayView key, Direction direction);
+    ~BlockCipher();
+    BlockCipher(const BlockCipher &) = delete;
+    BlockCipher &operator=(const BlockCipher &) = delete;
+
+    // Transforms `blocks` consecutive 8-byte blocks from `in` to `out`; `in` may equal `out`.
+    void apply(const uint8_t *in, uint8_t *out, qsizetype blocks);
+    void apply(uint8_t *block) { apply(block, block, 1); }
+
+private:
+    EVP_CIPHER_CTX *m_ctx = nullptr;
+};
+
+QByteArray sha1(QByteArrayView data);
+QByteArray md5(QByteArrayView data);
+
+// Incremental MD5 for data that is read in pieces.
+class Md5 {
+public:
+    Md5();
+    ~Md5();
+    Md5(const Md5 &) = delete;
+    Md5 &operator=(const Md5 &) = delete;
+    void add(QByteArrayView data);
+    QByteArray digest(); // 16 bytes; the object is spent afterwards
+
+private:
+    void *m_ctx = nullptr;
+};
+
+// Cryptographically strong random bytes. Throws vorn::Error when the generator fails.
+QByteArray randomBytes(qsizetype count);
+
+} // namespace vorn::crypto

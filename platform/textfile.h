@@ -1,0 +1,30 @@
+#pragma once
+// Reading text files the way the Windows tools of the launcher's world write them, and atomic writes.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace vorn::textfile {
+
+// Files beyond this size are refused: every text file the program reads is small.
+constexpr qint64 kMaxTextFileSize = 64 * 1024 * 1024;
+
+// Decodes file bytes: a byte-order mark selects UTF-8, UTF-16LE or UTF-16BE (and is dropped); without one
+// the bytes are in the ANSI code page. An odd last byte of UTF-16 text is dropped.
+QString decode(const QByteArray &bytes);
+
+// Splits a text into lines at CR LF, LF or CR. A line break at the very end starts no further line, so an
+// empty text has no lines and "a\r\n" has one.
+QStringList splitLines(const QString &text);
+
+// Reads a whole file of at most maxSize bytes. On failure returns false and sets *error (if given).
+bool readBytes(const QString &path, QByteArray *bytes, QString *error, qint64 maxSize = kMaxTextFileSize);
+
+// Reads a file as lines of text (decode + splitLines). On failure returns false and sets *error.
+bool readLines(const QString &path, QStringList *lines, QString *error);
+
+// Replaces the file's content atomically: the old file stays untouched unless the new one was written
+// completely. On failure returns false and sets *error (if given).
+bool atomicWrite(const QString &path, const QByteArray &bytes, QString *error);
+
+} // namespace vorn::textfile

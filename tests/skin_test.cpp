@@ -1,0 +1,357 @@
+// Skin files: every stored property, picture and embedded file survives a round trip; the layers and the
+// reader's failure paths behave as operators need.
+#include "framework/componentstream.h"
+#include "framework/error.h"
+#include "framework/textform.h"
+#include "framework/valuecodec.h"
+#include "launcherlist/ciphers.h"
+#include "launcherlist/keys.h"
+#include "platform/zlibcodec.h"
+#include "skin/launcherclasses.h"
+#include "skin/launchercontrols.h"
+#include "skin/launcherform.h"
+#include "skin/skinfile.h"
+
+#include "qtprint.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vorn;
+
+namespace {
+
+QByteArray pngBytes()
+{
+    // A 1x1 PNG; its bytes must come back exactly as loaded.
+    return QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
+                               "1f15c4890000000d49444154789c6360f8cfc0f01f0005000201"
+                               "e2b1d6a10000000049454e44ae426082");
+}
+
+// A form with one of every launcher class and non-default values everywhere it matters.
+std::unique_ptr<TuForm> richForm()
+{
+    registerLauncherClasses();
+    auto form = newLauncherForm();
+    form->setCaption(QStringLiteral("传奇登录器"));
+    form->setClientWidth(800);
+    form->setClientHeight(560);
+    form->setColor(0x123456);
+    form->setProperty(QStringLiteral("AlphaBlend"), true);
+    form->setProperty(QStringLiteral("AlphaBlendValue"), 200);
+    form->setProperty(QStringLiteral("TransparentColor"), true);
+    form->setProperty(QStringLiteral("TransparentColorValue"), 0xFF00FF);
+    form->icon()->setData(QByteArray("\0\0\1\0\1\0", 6) + QByteArray(40, 'i'));
+    form->font()->setName(QStringLiteral("微软雅黑"));
+    form->font()->setHeight(-14);
+    form->font()->setStyle(Font::Bold | Font::Underline);
+
+    auto *item = form->embeddedFiles()->add();
+    item->setPath(QStringLiteral("data\\patch.pak"));
+    item->setFileName(QStringLiteral("/srv/files/补丁.pak"));
+    item->setZLib(true);
+    auto *item2 = form->embeddedFiles()->add();
+    item2->setPath(QStringLiteral("x.dll"));
+    item2->setFileName(QStringLiteral("/tmp/x.dll"));
+    item2->setReplace(true);
+
+    auto *bg = new TuImage(form.get());
+    bg->setName(QStringLiteral("Background"));
+    bg->setParent(form.get());
+    bg->setBounds(0, 0, 800, 560);
+    bg->picture()->setGraphic(QStringLiteral("TPngImage"), pngBytes());
+    bg->setProperty(QStringLiteral("Stretch"), true);
+
+    auto *start = new TuStartBtton(form.get());
+    start->setName(QStringLiteral("StartBtn"));
+    start->setParent(form.get());
+    start->setBounds(600, 480, 120, 40);
+    start->picture()->setData(pngBytes());
+    start->pictureHot()->setData(pngBytes() + "hot");
+    start->pictureDown()->setData(QByteArray("GIF89a-down"));
+    start->setProperty(QStringLiteral("Hint"), QStringLiteral("开始游戏"));
+    start->setProperty(QStringLiteral("Cursor"), -21);
+
+    auto *url = new TuURLButton(form.get());
+    url->setName(QStringLiteral("HomeBtn"));
+    url->setParent(form.get());
+    url->setProperty(QStringLiteral("URL"), QStringLiteral("https://example.org/"));
+    url->setProperty(QStringLiteral("Tag"), 70000);
+
+    auto *label = new TuLable(form.get());
+    label->setName(QStringLiteral("Title"));
+    label->setParent(form.get());
+    label->setCaption(QStringLiteral("Hello"));
+    label->font()->setColor(0xFFFFFF);
+
+    auto *info = new TuInfLable(form.get());
+    info->setName(QStringLiteral("Info"));
+    info->setParent(form.get());
+    info->setCaption(QStringLiteral("正在更新"));
+
+    auto *tree = new TuTreeView(form.get());
+    tree->setName(QStringLiteral("Servers"));
+    tree->setParent(form.get());
+    tree->setColor(0);
+
+    auto *sc = new TuServerCombobox(form.get());
+    sc->setName(QStringLiteral("ServerBox"));
+    sc->setParent(form.get());
+
+    auto *rc = new TuResolutionCombobox(form.get());
+    rc->setName(QStringLiteral("Resolution"));
+    rc->setParent(form.get());
+    rc->setCtl3D(false);
+    rc->items()->setStrings({QStringLiteral("800x600"), QStringLiteral("1024x768")});
+    rc->setProperty(QStringLiteral("ItemIndex"), 1);
+    rc->buttonPicture()->setGraphic(QStringLiteral("TBitmap"), QByteArray("BM") + QByteArray(60, 'b'));
+
+    auto *web = new TuWebBrowser(form.get());
+    web->setName(QStringLiteral("News"));
+    web->setParent(form.get());
+
+    auto *cur = new TuCurProgressBar(form.get());
+    cur->setName(QStringLiteral("Cur"));
+    cur->setParent(form.get());
+    cur->setProperty(QStringLiteral("Style"), 3);
+    auto *all = new TuAllProgressBar(form.get());
+    all->setName(QStringLiteral("All"));
+    all->setParent(form.get());
+    all->setProperty(QStringLiteral("Transparent"), true);
+
+    auto *id = new TuIDEdit(form.get());
+    id->setName(QStringLiteral("Account"));
+    id->setParent(form.get());
+    id->setText(QStringLiteral("player1"));
+    auto *pw = new TuPWEdit(form.get());
+    pw->setName(QStringLiteral("Password"));
+    pw->setParent(form.get());
+
+    int n = 0;
+    for (Component *c : {static_cast<Component *>(new TuMinimizeButton(form.get())),
+                         static_cast<Component *>(new TuCloseButton(form.get())),
+                         static_cast<Component *>(new TuConfigButton(form.get())),
+                         static_cast<Component *>(new TuRegisterButton(form.get())),
+                         static_cast<Component *>(new TuChangePassButton(form.get())),
+                         static_cast<Component *>(new TuGetBackPassButton(form.get())),
+                         static_cast<Component *>(new TuRepairButton(form.get())),
+                         static_cast<Component *>(new TuResolutionButton(form.get()))}) {
+        c->setName(QStringLiteral("Btn%1").arg(++n));
+        static_cast<Control *>(c)->setParent(form.get());
+        static_cast<Control *>(c)->setBounds(10 * n, 20, 30, 30);
+    }
+    start->setProperty(QStringLiteral("CustomHint"), Value(static_cast<Persistent *>(info)));
+    return form;
+}
+
+QString dump(const Component &form) { return streamToText(writeComponentStream(form)); }
+
+} // namespace
+
+TEST(SkinFile, RoundTripKeepsEveryStoredPropertyPictureAndEmbeddedFile)
+{
+    auto form = richForm();
+    const QByteArray bytes = skinBytes(*form);
+    ReadReport report;
+    auto back = loadSkin(bytes, &report);
+    EXPECT_TRUE(report.skipped.isEmpty()) << report.skipped.join(u'\n').toStdString();
+    EXPECT_EQ(dump(*form), dump(*back));
+
+    auto *start = dynamic_cast<TuStartBtton *>(back->findComponent(QStringLiteral("StartBtn")));
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->picture()->data(), pngBytes());
+    EXPECT_EQ(start->pictureDown()->data(), QByteArray("GIF89a-down"));
+    EXPECT_TRUE(start->pictureDisabled()->isEmpty());
+    EXPECT_EQ(start->property(QStringLiteral("CustomHint")).toObject(), back->findComponent(QStringLiteral("Info")));
+    EXPECT_EQ(start->parent(), back.get());
+    auto *bg = dynamic_cast<TuImage *>(back->findComponent(QStringLiteral("Background")));
+    ASSERT_TRUE(bg);
+    EXPECT_EQ(bg->picture()->graphicClass(), QStringLiteral("TPngImage"));
+    EXPECT_EQ(bg->picture()->graphicData(), pngBytes());
+    ASSERT_EQ(back->embeddedFiles()->count(), 2);
+    EXPECT_EQ(back->embeddedFiles()->item(0)->fileName(), QStringLiteral("/srv/files/补丁.pak"));
+    EXPECT_TRUE(back->embeddedFiles()->item(0)->zlib());
+    EXPECT_FALSE(back->embeddedFiles()->item(0)->replace());
+    EXPECT_TRUE(back->embeddedFiles()->item(1)->replace());
+    EXPECT_EQ(back->caption(), QStringLiteral("传奇登录器"));
+    EXPECT_EQ(back->font()->name(), QStringLiteral("微软雅黑"));
+    EXPECT_EQ(back->icon()->data(), form->icon()->data());
+    // Stacking order and ownership order come back as written.
+    ASSERT_EQ(back->controlCount(), form->controlCount());
+    for (int i = 0; i < form->controlCount(); ++i)
+        EXPECT_EQ(back->controls()[size_t(i)]->name(), form->controls()[size_t(i)]->name());
+}
+
+TEST(SkinFile, SavingCentresOnTheDesktopAndEnciphersAfresh)
+{
+    auto form = richForm();
+    form->setPosition(CustomForm::poScreenCenter);
+    const QByteArray a = skinBytes(*form);
+    EXPECT_EQ(form->position(), CustomForm::poDesktopCenter);
+    EXPECT_EQ(loadSkin(a)->position(), CustomForm::poDesktopCenter);
+    const QByteArray b = skinBytes(*form);
+    ASSERT_EQ(a.size(), b.size());
+    int same = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        same += a[i] == b[i];
+    EXPECT_LT(same, a.size() / 50); // a new IV changes every enciphered byte, up to chance
+    const QByteArray za = blowfishDecrypt(a, keys::skinPassword());
+    EXPECT_EQ(za, blowfishDecrypt(b, keys::skinPassword()));
+    ASSERT_GE(za.size(), 2);
+    EXPECT_EQ(quint8(za[0]), 0x78); // one zlib stream at the default level
+    EXPECT_EQ(quint8(za[1]), 0x9C);
+}
+
+TEST(SkinFile, WriterChoosesValueTypesByTheRules)
+{
+    registerLauncherClasses();
+    auto form = newLauncherForm();
+    auto *l = new TuLable(form.get());
+    l->setName(QStringLiteral("L"));
+    l->setParent(form.get());
+    l->setCaption(QStringLiteral("0123456789"));
+    auto *l2 = new TuLable(form.get());
+    l2->setName(QStringLiteral("M"));
+    l2->setParent(form.get());
+    l2->setCaption(QStringLiteral("中文"));
+    auto *u = new TuURLButton(form.get());
+    u->setName(QStringLiteral("U"));
+    u->setParent(form.get());
+    const QByteArray s = writeComponentStream(*form);
+    EXPECT_TRUE(s.contains(QByteArray("\x07""Caption\x06\x0A""0123456789")));
+    EXPECT_TRUE(s.contains(QByteArray("\x07""Caption\x12\x02\0\0\0", 13) + QByteArray::fromHex("2d4e8765")));
+    EXPECT_TRUE(s.contains(QByteArray("\x07URLKind\x07\x08ukCustom"))); // no default: written although ukCustom
+    EXPECT_FALSE(s.contains(QByteArray("\x03URL"))); // empty URL equals its default
+    EXPECT_FALSE(s.contains(QByteArray("Colors"))); // never written
+}
+
+TEST(SkinFile, UnknownPropertiesAndWrongTypesAreSkipped)
+{
+    registerLauncherClasses();
+    const QString text = QStringLiteral(
+        "object LoginForm: TuForm\n"
+        "  Caption = 'x'\n"
+        "  FutureProperty = 12\n"
+        "  ClientWidth = 'wrong type'\n"
+        "  ClientHeight = 300\n"
+        "  Font.NoSuch = (1 2 (3))\n"
+        "  object B: TuStartBtton\n"
+        "    Left = 5\n"
+        "    Picture.Data = {0102}\n"
+        "    Bogus.Data = {0102}\n"
+        "    Top = 7\n"
+        "    CustomHint = Nowhere\n"
+        "  end\n"
+        "end\n");
+    auto form = newLauncherForm();
+    ReadReport report;
+    readSkin(encodeSkinLayers(textToStream(text)), *form, &report);
+    EXPECT_EQ(form->caption(), QStringLiteral("x"));
+    EXPECT_EQ(form->clientHeight(), 300);
+    auto *b = dynamic_cast<TuStartBtton *>(form->findComponent(QStringLiteral("B")));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->left(), 5);
+    EXPECT_EQ(b->top(), 7);
+    EXPECT_EQ(b->picture()->data(), QByteArray("\x01\x02"));
+    EXPECT_EQ(report.skipped.size(), 5) << report.skipped.join(u'\n').toStdString();
+}
+
+TEST(SkinFile, BadFilesFailWithAMessage)
+{
+    registerLauncherClasses();
+    const QByteArray good = skinBytes(*richForm());
+    const QByteArray stream = decodeSkinLayers(good);
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+    };
+    QByteArray deepStream("TPF0");
+    for (int i = 0; i < 200; ++i)
+        deepStream += QByteArray("\x0CTuStartBtton\x01X\0", 16);
+    const Case cases[] = {
+        {"empty", {}},
+        {"seven bytes", good.left(7)},
+        {"truncated", good.left(good.size() / 2)},
+        {"not zlib under the cipher", blowfishEncrypt("plain text, not zlib", keys::skinPassword())},
+        {"no signature", encodeSkinLayers(stream.mid(4))},
+        {"truncated stream", encodeSkinLayers(stream.left(stream.size() - 3))},
+        {"unknown class", encodeSkinLayers(textToStream(
+                              QStringLiteral("object LoginForm: TuForm\n object A: TNoSuchClass\n end\nend\n")))},
+        {"foreign root", encodeSkinLayers(textToStream(QStringLiteral("object X: TuStartBtton\nend\n")))},
+        {"deep nesting", encodeSkinLayers(deepStream)},
+    };
+    for (const Case &c : cases) {
+        auto form = newLauncherForm();
+        EXPECT_THROW(readSkin(c.bytes, *form), Error) << c.what;
+    }
+    EXPECT_THROW(loadSkinFile(QStringLiteral("/nonexistent/x.vornskin")), Error);
+}
+
+TEST(SkinFile, InflatingIsBounded)
+{
+    const QByteArray bomb = zlibCompress(QByteArray(8 << 20, '\0'), 9);
+    EXPECT_THROW(zlibInflate(bomb, 1 << 20), Error);
+    EXPECT_EQ(zlibInflate(bomb, 8 << 20).size(), 8 << 20);
+    EXPECT_THROW(zlibInflate(bomb + "x", 8 << 20), Error); // bytes after the stream
+    EXPECT_THROW(zlibInflate(bomb.left(bomb.size() - 1), 8 << 20), Error);
+}
+
+TEST(SkinFile, EveryTruncationOfTheStreamFailsCleanly)
+{
+    const QByteArray stream = writeComponentStream(*richForm());
+    for (qsizetype n = 0; n < stream.size(); n += 1 + n / 64) {
+        auto form = newLauncherForm();
+        EXPECT_THROW(readComponentStream(stream.left(n), *form), Error) << n;
+    }
+}
+
+TEST(SkinFile, FileWriteIsAtomicAndReadsBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.vornskin"));
+    auto form = richForm();
+    writeSkinFile(*form, path);
+    EXPECT_EQ(dump(*loadSkinFile(path)), dump(*form));
+    EXPECT_THROW(writeSkinFile(*form, dir.filePath(QStringLiteral("missing/dir/a.vornskin"))), Error);
+}
+
+TEST(TextForm, RoundTripsBothWays)
+{
+    const QByteArray stream = writeComponentStream(*richForm());
+    const QString text = streamToText(stream);
+    EXPECT_EQ(textToStream(text), stream);
+    EXPECT_EQ(streamToText(textToStream(text)), text);
+    EXPECT_TRUE(text.contains(QStringLiteral("object LoginForm: TuForm")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Caption = '传奇登录器'")));
+    EXPECT_TRUE(text.contains(QStringLiteral("    item\n      Path = 'x.dll'")));
+}
+
+TEST(TextForm, EveryValueTypeConverts)
+{
+    const QString text = QStringLiteral("object A: TX\n"
+                                        "  I8 = -5\n  I16 = 300\n  I32 = 70000\n  I64 = 5000000000\n"
+                                        "  E = 1.5\n  S = 2.5S\n  C = 3.25C\n  D = 4.5D\n  F = 0.1F\n"
+                                        "  Txt = 'it''s'#13#10'x'\n  W = '中'\n  Id = clRed\n  T = True\n  N = nil\n"
+                                        "  B = {\n    00FF10}\n  St = [akLeft, akTop]\n  L = (\n    1\n    'a')\n"
+                                        "  Co = <\n    item\n      P = 1\n    end>\n"
+                                        "  object B: TY\n  end\n"
+                                        "end\n");
+    const QByteArray s = textToStream(text);
+    EXPECT_EQ(streamToText(s), text);
+    EXPECT_THROW(textToStream(QStringLiteral("object A: TX\n  P = \nend\n")), Error);
+    EXPECT_THROW(textToStream(QStringLiteral("object A: TX\n  P = {ABC}\nend\n")), Error);
+    EXPECT_THROW(textToStream(QStringLiteral("object A: TX\n")), Error);
+}
+
+TEST(ValueCodec, ExtendedFloatsConvertExactlyForDoubles)
+{
+    for (double v : {0.0, -0.0, 1.0, -2.5, 1e300, 5e-324, 3.141592653589793}) {
+        char b[10];
+        doubleToExtended(v, b);
+        EXPECT_EQ(extendedToDouble(b), v);
+    }
+    char one[10];
+    doubleToExtended(1.0, one);
+    EXPECT_EQ(QByteArray(one, 10).toHex(), QByteArray("0000000000000080ff3f"));
+}
