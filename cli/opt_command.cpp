@@ -1,5 +1,6 @@
 #include "cli/opt_command.h"
 
+#include "cli/cliargs.h"
 #include "framework/error.h"
 #include "launcherlist/channeloptions.h"
 #include "platform/textfile.h"
@@ -36,92 +37,55 @@ const char kEncodeUsage[] = "usage: vorn opt encode JSONFILE -o FILE\n"
                             "way the program reads opt.txt. Texts must fit the ANSI code page (default GBK,\n"
                             "see VORN_ANSI_CODEPAGE). The file is replaced atomically.\n";
 
-int fail(const QString &message, int code = 1)
+int decode(const QStringList &argv)
 {
-    std::fprintf(stderr, "vorn opt: %s\n", message.toLocal8Bit().constData());
-    return code;
-}
-
-int usageError(const QString &message, const char *usage)
-{
-    fail(message, 2);
-    std::fputs(usage, stderr);
-    return 2;
-}
-
-bool isHelp(const QString &arg)
-{
-    return arg == QLatin1String("--help") || arg == QLatin1String("-h");
-}
-
-int decode(const QStringList &args)
-{
-    QString path;
-    for (const QString &arg : args) {
-        if (isHelp(arg)) {
-            std::fputs(kDecodeUsage, stdout);
-            return 0;
-        }
-        if (arg.startsWith(u'-') && arg.size() > 1)
-            return usageError(QStringLiteral("unknown option %1").arg(arg), kDecodeUsage);
-        if (!path.isEmpty())
-            return usageError(QStringLiteral("more than one file given"), kDecodeUsage);
-        path = arg;
-    }
-    if (path.isEmpty())
-        path = channelOptionsPath();
+    const Args a = parseArgs(argv, {});
+    if (a.help)
+        return printUsage(kDecodeUsage);
+    if (!a.error.isEmpty())
+        return usageError("opt", a.error, kDecodeUsage);
+    if (a.positional.size() > 1)
+        return usageError("opt", QStringLiteral("more than one file given"), kDecodeUsage);
+    const QString path = a.positional.isEmpty() ? channelOptionsPath() : a.positional[0];
     const std::optional<TOptInfoRec> options = readChannelOptionsFile(path);
     if (!options) {
-        return fail(QFileInfo::exists(path) ? QStringLiteral("%1 holds no channel options").arg(path)
-                                            : QStringLiteral("%1 does not exist").arg(path));
+        return fail("opt", QFileInfo::exists(path) ? QStringLiteral("%1 holds no channel options").arg(path)
+                                                   : QStringLiteral("%1 does not exist").arg(path));
     }
-    const QByteArray json = channelOptionsJson(*options, true) + '\n';
-    std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
-    return std::fflush(stdout) == 0 ? 0 : fail(QStringLiteral("cannot write the output"));
+    return writeStdout(channelOptionsJson(*options, true) + '\n') ? 0
+                                                                   : fail("opt", QStringLiteral("cannot write the output"));
 }
 
-int encode(const QStringList &args)
+int encode(const QStringList &argv)
 {
-    QString input, output;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (isHelp(arg)) {
-            std::fputs(kEncodeUsage, stdout);
-            return 0;
-        }
-        if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
-            if (i + 1 >= args.size())
-                return usageError(QStringLiteral("%1 needs a file name").arg(arg), kEncodeUsage);
-            output = args[++i];
-        } else if (arg.startsWith(u'-') && arg.size() > 1) {
-            return usageError(QStringLiteral("unknown option %1").arg(arg), kEncodeUsage);
-        } else if (input.isEmpty()) {
-            input = arg;
-        } else {
-            return usageError(QStringLiteral("more than one JSON file given"), kEncodeUsage);
-        }
-    }
-    if (input.isEmpty())
-        return usageError(QStringLiteral("no JSON file given"), kEncodeUsage);
+    const Args a = parseArgs(argv, {{"-o", "--output"}});
+    if (a.help)
+        return printUsage(kEncodeUsage);
+    if (!a.error.isEmpty())
+        return usageError("opt", a.error, kEncodeUsage);
+    if (a.positional.size() != 1)
+        return usageError("opt", QStringLiteral("one JSON file expected"), kEncodeUsage);
+    const QString input = a.positional[0];
+    const QString output = a.values.value(QStringLiteral("output"));
     if (output.isEmpty())
-        return usageError(QStringLiteral("no output file given (-o FILE)"), kEncodeUsage);
+        return usageError("opt", QStringLiteral("no output file given (-o FILE)"), kEncodeUsage);
 
     QByteArray bytes;
     QString error;
     if (!textfile::readBytes(input, &bytes, &error))
-        return fail(error);
+        return fail("opt", error);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return fail(QStringLiteral("%1 is not valid JSON: %2 at offset %3")
+        return fail("opt", QStringLiteral("%1 is not valid JSON: %2 at offset %3")
                         .arg(input, parseError.errorString())
                         .arg(parseError.offset));
     if (!document.isObject())
-        return fail(QStringLiteral("%1 does not hold a JSON object").arg(input));
+        return fail("opt", QStringLiteral("%1 does not hold a JSON object").arg(input));
     if (!textfile::atomicWrite(output, encodeChannelOptionsJson(document.object()), &error))
-        return fail(error);
+        return fail("opt", error);
     return 0;
 }
 
@@ -131,19 +95,17 @@ int runOptCommand(const QStringList &args)
 {
     try {
         if (args.isEmpty())
-            return usageError(QStringLiteral("missing command"), kUsage);
+            return usageError("opt", QStringLiteral("missing command"), kUsage);
         const QString &command = args.first();
-        if (isHelp(command)) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
+        if (isHelp(command))
+            return printUsage(kUsage);
         if (command == QLatin1String("decode"))
             return decode(args.mid(1));
         if (command == QLatin1String("encode"))
             return encode(args.mid(1));
-        return usageError(QStringLiteral("unknown command %1").arg(command), kUsage);
+        return usageError("opt", QStringLiteral("unknown command %1").arg(command), kUsage);
     } catch (const Error &e) {
-        return fail(e.message());
+        return fail("opt", e.message());
     }
 }
 

@@ -183,6 +183,7 @@ Control::Control(Component *owner)
         if (!m_takingParentFont)
             m_parentFont = false;
         changed(QStringLiteral("Font"));
+        passFontToChildren();
     };
     m_margins->onChange = [this] { changed(QStringLiteral("Margins")); };
     m_constraints->onChange = [this] { changed(QStringLiteral("Constraints")); };
@@ -270,6 +271,7 @@ void Control::setColor(std::int32_t v)
     m_color = v;
     m_parentColor = false;
     changed(QStringLiteral("Color"));
+    passColorToChildren();
 }
 
 void Control::setParentColor(bool v)
@@ -305,6 +307,7 @@ void Control::parentColorChanged()
         return;
     m_color = m_parent->color();
     changed(QStringLiteral("Color"));
+    passColorToChildren();
 }
 
 void Control::changed(const QString &propertyName)
@@ -453,11 +456,16 @@ std::vector<Component *> WinControl::streamChildren(const Component *root) const
     return out;
 }
 
-void WinControl::parentFontChanged()
+void WinControl::passFontToChildren()
 {
-    Control::parentFontChanged();
+    for (Control *c : m_controls)
+        c->parentFontChanged();
 }
 
-void WinControl::parentColorChanged() { Control::parentColorChanged(); }
+void WinControl::passColorToChildren()
+{
+    for (Control *c : m_controls)
+        c->parentColorChanged();
+}
 
 } // namespace vorn

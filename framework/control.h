@@ -113,6 +113,9 @@ protected:
     // A font or colour inherited from the parent changed.
     virtual void parentFontChanged();
     virtual void parentColorChanged();
+    // This control's font or colour changed: children that inherit it follow.
+    virtual void passFontToChildren() {}
+    virtual void passColorToChildren() {}
 
     int m_left = 0, m_top = 0, m_width = 0, m_height = 0;
     bool m_visible = true, m_enabled = true;
@@ -177,8 +180,8 @@ public:
 
 protected:
     friend class Control;
-    void parentFontChanged() override;
-    void parentColorChanged() override;
+    void passFontToChildren() override;
+    void passColorToChildren() override;
     void insertControl(Control *c);
     void removeControl(Control *c);
 

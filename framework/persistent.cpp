@@ -20,7 +20,8 @@ void Persistent::assign(const Persistent &source)
     const ClassInfo &mine = classInfo();
     for (const PropInfo *sp : source.classInfo().properties()) {
         const PropInfo *p = mine.findProperty(sp->name);
-        if (!p || p->type != sp->type)
+        // Copy what a stream would carry: the name and values taken from elsewhere stay.
+        if (!p || p->type != sp->type || !sp->isStored(source))
             continue;
         const Value v = sp->get(source);
         if (p->type->kind == TypeKind::Class) {

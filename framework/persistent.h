@@ -22,8 +22,8 @@ public:
     QString className() const { return classInfo().name; }
     bool inheritsFrom(const ClassInfo &cls) const { return classInfo().inheritsFrom(&cls); }
 
-    // Copies every writable published property of `source` that this class also publishes; owned objects
-    // are copied through their own assign, component references are copied as references.
+    // Copies every stored, writable published property of `source` that this class also publishes; owned
+    // objects are copied through their own assign, component references are copied as references.
     virtual void assign(const Persistent &source);
 
     // Called after a published property changed its value. Objects held by another object (fonts,

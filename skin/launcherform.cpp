@@ -1,6 +1,7 @@
 #include "skin/launcherform.h"
 
 #include "framework/classbuilder.h"
+#include "skin/launcherclasses.h"
 
 namespace vorn {
 
@@ -74,6 +75,7 @@ const ClassInfo &TuForm::staticClassInfo()
 
 std::unique_ptr<TuForm> newLauncherForm(Component *owner)
 {
+    registerLauncherClasses();
     auto form = std::make_unique<TuForm>(owner);
     form->setName(QStringLiteral("LoginForm"));
     form->setBorderStyle(CustomForm::bsNone);

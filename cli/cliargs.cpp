@@ -1,0 +1,66 @@
+#include "cli/cliargs.h"
+
+#include <cstdio>
+
+namespace vorn::cli {
+
+bool isHelp(const QString &arg) { return arg == QLatin1String("--help") || arg == QLatin1String("-h"); }
+
+Args parseArgs(const QStringList &args, std::initializer_list<OptionSpec> valueOptions)
+{
+    Args out;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (isHelp(arg)) {
+            out.help = true;
+            continue;
+        }
+        const OptionSpec *spec = nullptr;
+        for (const OptionSpec &o : valueOptions)
+            if ((o.shortName && arg == QLatin1String(o.shortName)) || arg == QLatin1String(o.longName))
+                spec = &o;
+        if (spec) {
+            if (i + 1 >= args.size()) {
+                out.error = QStringLiteral("%1 needs a value").arg(arg);
+                return out;
+            }
+            out.values.insert(QString::fromLatin1(spec->longName).mid(2), args[++i]);
+        } else if (arg.startsWith(u'-') && arg.size() > 1) {
+            out.error = QStringLiteral("unknown option %1").arg(arg);
+            return out;
+        } else {
+            out.positional << arg;
+        }
+    }
+    return out;
+}
+
+int fail(const char *command, const QString &message, int code)
+{
+    if (*command)
+        std::fprintf(stderr, "vorn %s: %s\n", command, message.toLocal8Bit().constData());
+    else
+        std::fprintf(stderr, "vorn: %s\n", message.toLocal8Bit().constData());
+    return code;
+}
+
+int usageError(const char *command, const QString &message, const char *usage)
+{
+    fail(command, message, 2);
+    std::fputs(usage, stderr);
+    return 2;
+}
+
+int printUsage(const char *usage)
+{
+    std::fputs(usage, stdout);
+    return 0;
+}
+
+bool writeStdout(const QByteArray &bytes)
+{
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
+           std::fflush(stdout) == 0;
+}
+
+} // namespace vorn::cli

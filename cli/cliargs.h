@@ -1,0 +1,30 @@
+#pragma once
+// Shared parsing and reporting of the `vorn` subcommands: positional arguments, options with a value
+// (-o FILE), --help, messages on stderr and the exit codes (0 success, 1 failure, 2 usage error).
+#include <QHash>
+#include <QStringList>
+
+namespace vorn::cli {
+
+struct Args {
+    QStringList positional;
+    QHash<QString, QString> values; // by the option's long name without dashes, e.g. "output"
+    bool help = false;
+    QString error; // a usage error, when not empty
+};
+
+struct OptionSpec {
+    const char *shortName; // "-o", or nullptr
+    const char *longName;  // "--output"
+};
+
+Args parseArgs(const QStringList &args, std::initializer_list<OptionSpec> valueOptions);
+
+int fail(const char *command, const QString &message, int code = 1);
+int usageError(const char *command, const QString &message, const char *usage);
+int printUsage(const char *usage);
+bool isHelp(const QString &arg);
+// Writes to stdout; false when the output could not be written.
+bool writeStdout(const QByteArray &bytes);
+
+} // namespace vorn::cli

@@ -1,0 +1,101 @@
+#include "cli/skin_command.h"
+
+#include "cli/cliargs.h"
+#include "framework/error.h"
+#include "framework/textform.h"
+#include "platform/textfile.h"
+#include "skin/launcherform.h"
+#include "skin/skinfile.h"
+
+namespace vorn::cli {
+
+namespace {
+
+const char kUsage[] = "usage: vorn skin dump FILE\n"
+                      "       vorn skin pack TEXTFILE -o FILE\n"
+                      "\n"
+                      "  dump  prints a skin (.vornskin) in its textual form: nested\n"
+                      "        \"object Name: TClass\" ... \"end\" blocks, one property per line.\n"
+                      "  pack  writes a skin from such a text (UTF-8), after checking that it reads\n"
+                      "        as a launcher form.\n";
+
+const char kDumpUsage[] = "usage: vorn skin dump FILE\n"
+                          "\n"
+                          "Deciphers and inflates the skin FILE and prints its components as text (UTF-8).\n";
+
+const char kPackUsage[] = "usage: vorn skin pack TEXTFILE -o FILE\n"
+                          "\n"
+                          "Reads the textual form of a launcher form from TEXTFILE (UTF-8), checks that it\n"
+                          "reads as a launcher form (unknown classes and damaged text are refused; unknown\n"
+                          "properties are reported and kept), and writes the skin FILE atomically.\n";
+
+int dump(const QStringList &argv)
+{
+    const Args a = parseArgs(argv, {});
+    if (a.help)
+        return printUsage(kDumpUsage);
+    if (!a.error.isEmpty())
+        return usageError("skin", a.error, kDumpUsage);
+    if (a.positional.size() != 1)
+        return usageError("skin", QStringLiteral("one skin file expected"), kDumpUsage);
+    const QByteArray stream = decodeSkinLayers(readFileBounded(a.positional[0], kMaxSkinFileSize));
+    return writeStdout(streamToText(stream).toUtf8()) ? 0 : fail("skin", QStringLiteral("cannot write the output"));
+}
+
+int pack(const QStringList &argv)
+{
+    const Args a = parseArgs(argv, {{"-o", "--output"}});
+    if (a.help)
+        return printUsage(kPackUsage);
+    if (!a.error.isEmpty())
+        return usageError("skin", a.error, kPackUsage);
+    if (a.positional.size() != 1)
+        return usageError("skin", QStringLiteral("one text file expected"), kPackUsage);
+    const QString output = a.values.value(QStringLiteral("output"));
+    if (output.isEmpty())
+        return usageError("skin", QStringLiteral("no output file given (-o FILE)"), kPackUsage);
+
+    QByteArray bytes;
+    QString error;
+    if (!textfile::readBytes(a.positional[0], &bytes, &error))
+        return fail("skin", error);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QByteArray stream;
+    try {
+        stream = textToStream(QString::fromUtf8(bytes));
+    } catch (const Error &e) {
+        return fail("skin", QStringLiteral("%1: %2").arg(a.positional[0], e.message()));
+    }
+    // The stream must read as a launcher form before it becomes a skin.
+    ReadReport report;
+    auto form = newLauncherForm();
+    readComponentStream(stream, *form, &report);
+    for (const QString &s : report.skipped)
+        fail("skin", QStringLiteral("warning: %1").arg(s), 0);
+    if (!textfile::atomicWrite(output, encodeSkinLayers(stream), &error))
+        return fail("skin", error);
+    return 0;
+}
+
+} // namespace
+
+int runSkinCommand(const QStringList &args)
+{
+    try {
+        if (args.isEmpty())
+            return usageError("skin", QStringLiteral("missing command"), kUsage);
+        const QString &command = args.first();
+        if (isHelp(command))
+            return printUsage(kUsage);
+        if (command == QLatin1String("dump"))
+            return dump(args.mid(1));
+        if (command == QLatin1String("pack"))
+            return pack(args.mid(1));
+        return usageError("skin", QStringLiteral("unknown command %1").arg(command), kUsage);
+    } catch (const Error &e) {
+        return fail("skin", e.message());
+    }
+}
+
+} // namespace vorn::cli

@@ -1,0 +1,85 @@
+// The `vorn` command line as scripts use it: exit codes, files written, errors on stderr.
+#include "qtprint.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Result {
+    int code;
+    QByteArray out, err;
+};
+
+Result vorn(const QStringList &args, const QString &dir)
+{
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.start(QStringLiteral(VORN_EXE), args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST(Cli, SkinPackAndDumpRoundTrip)
+{
+    QTemporaryDir dir;
+    const QByteArray text = "object LoginForm: TuForm\n"
+                            "  Caption = '\xE6\xB5\x8B\xE8\xAF\x95'\n"
+                            "  ClientHeight = 400\n"
+                            "  ClientWidth = 640\n"
+                            "  FutureProperty = 5\n"
+                            "  object Go: TuStartBtton\n"
+                            "    Left = 10\n"
+                            "    Picture.Data = {\n"
+                            "      0102}\n"
+                            "  end\n"
+                            "end\n";
+    write(dir.filePath("in.txt"), text);
+    Result r = vorn({"skin", "pack", "in.txt", "-o", "a.vornskin"}, dir.path());
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("FutureProperty")); // reported, kept
+    r = vorn({"skin", "dump", "a.vornskin"}, dir.path());
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, text);
+}
+
+TEST(Cli, ErrorsGiveMessagesAndExitCodes)
+{
+    QTemporaryDir dir;
+    write(dir.filePath("short.vornskin"), "abc");
+    write(dir.filePath("bad.txt"), "object X: TNoSuchClass\nend\n");
+    write(dir.filePath("broken.txt"), "object LoginForm: TuForm\n  Caption = 'x\nend\n");
+    struct Case {
+        QStringList args;
+        int code;
+        const char *message;
+    } cases[] = {
+        {{}, 2, "missing command"},
+        {{"nosuch"}, 2, "unknown command group"},
+        {{"skin", "dump"}, 2, "one skin file expected"},
+        {{"skin", "dump", "missing.vornskin"}, 1, "cannot open"},
+        {{"skin", "dump", "short.vornskin"}, 1, "too few"},
+        {{"skin", "pack", "bad.txt", "-o", "x.vornskin"}, 1, "TNoSuchClass"},
+        {{"skin", "pack", "broken.txt", "-o", "x.vornskin"}, 1, "line 2"},
+        {{"skin", "pack", "bad.txt"}, 2, "-o FILE"},
+        {{"opt", "decode", "missing.txt"}, 1, "does not exist"},
+    };
+    for (const Case &c : cases) {
+        const Result r = vorn(c.args, dir.path());
+        EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("x.vornskin")));
+    EXPECT_EQ(vorn({"skin", "--help"}, dir.path()).code, 0);
+}
