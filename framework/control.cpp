@@ -113,7 +113,10 @@ PropInfo Control::Props::ParentColor(bool def)
 {
     return accessorProp<Control>("ParentColor", types::Boolean(), &Control::parentColor, &Control::setParentColor, def);
 }
-PropInfo Control::Props::ShowHint() { return fieldProp<Control>("ShowHint", types::Boolean(), &Control::m_showHint); }
+PropInfo Control::Props::ShowHint()
+{
+    return fieldProp<Control>("ShowHint", types::Boolean(), &Control::m_showHint, false);
+}
 PropInfo Control::Props::ParentShowHint()
 {
     return fieldProp<Control>("ParentShowHint", types::Boolean(), &Control::m_parentShowHint, true);
@@ -401,7 +404,7 @@ PropInfo WinControl::Props::BevelWidth()
 }
 PropInfo WinControl::Props::DoubleBuffered()
 {
-    return fieldProp<WinControl>("DoubleBuffered", types::Boolean(), &WinControl::m_doubleBuffered);
+    return fieldProp<WinControl>("DoubleBuffered", types::Boolean(), &WinControl::m_doubleBuffered, false);
 }
 PropInfo WinControl::Props::ParentDoubleBuffered()
 {

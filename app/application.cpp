@@ -1,0 +1,32 @@
+#include "app/application.h"
+
+#include "framework/error.h"
+
+#include <QMessageBox>
+
+namespace vorn {
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("vornbuilder"));
+    setOrganizationName(QStringLiteral("vorn"));
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const Error &e) {
+        showException(e.message());
+    } catch (const std::exception &e) {
+        showException(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+void Application::showException(const QString &message)
+{
+    QMessageBox::critical(activeWindow(), QStringLiteral("错误"), message);
+}
+
+} // namespace vorn

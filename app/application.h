@@ -1,0 +1,17 @@
+#pragma once
+// The desktop program's application object: an exception that escapes an event handler is shown in one
+// error dialog and the program keeps running.
+#include <QApplication>
+
+namespace vorn {
+
+class Application : public QApplication {
+public:
+    Application(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // Shows an unexpected failure; the default shows a message box with the caption "错误".
+    static void showException(const QString &message);
+};
+
+} // namespace vorn
