@@ -2,7 +2,7 @@
 
 #include "framework/error.h"
 
-#include <QMessageBox>
+#include "app/dialogs.h"
 
 namespace vorn {
 
@@ -26,7 +26,7 @@ bool Application::notify(QObject *receiver, QEvent *event)
 
 void Application::showException(const QString &message)
 {
-    QMessageBox::critical(activeWindow(), QStringLiteral("错误"), message);
+    dialogs::error(activeWindow(), message);
 }
 
 } // namespace vorn

@@ -4,8 +4,14 @@
 #include "framework/error.h"
 #include "framework/textform.h"
 #include "platform/textfile.h"
+#include "skin/defaultskin.h"
 #include "skin/launcherform.h"
 #include "skin/skinfile.h"
+
+#include <QSaveFile>
+#ifdef VORN_HAVE_GUI
+#include "skin/skinrender.h"
+#endif
 
 namespace vorn::cli {
 
@@ -13,11 +19,24 @@ namespace {
 
 const char kUsage[] = "usage: vorn skin dump FILE\n"
                       "       vorn skin pack TEXTFILE -o FILE\n"
+                      "       vorn skin render SKIN -o FILE.png\n"
+                      "       vorn skin default -o FILE\n"
                       "\n"
                       "  dump  prints a skin (.vornskin) in its textual form: nested\n"
                       "        \"object Name: TClass\" ... \"end\" blocks, one property per line.\n"
                       "  pack  writes a skin from such a text (UTF-8), after checking that it reads\n"
-                      "        as a launcher form.\n";
+                      "        as a launcher form.\n"
+                      "  render  draws the skin as the launcher shows it into a PNG (no display needed).\n"
+                      "  default writes the default skin the program carries.\n";
+
+const char kRenderUsage[] = "usage: vorn skin render SKIN -o FILE.png\n"
+                            "\n"
+                            "Draws the launcher window of the skin SKIN, as a launcher shows it, into the PNG\n"
+                            "file FILE.png. See-through colours become transparent. Needs no display.\n";
+
+const char kDefaultUsage[] = "usage: vorn skin default -o FILE\n"
+                             "\n"
+                             "Writes the default skin that the program carries to FILE, to start a new design.\n";
 
 const char kDumpUsage[] = "usage: vorn skin dump FILE\n"
                           "\n"
@@ -78,7 +97,58 @@ int pack(const QStringList &argv)
     return 0;
 }
 
+// One input file and -o FILE; returns false after reporting a usage error into `code`.
+bool inputAndOutput(const Args &a, int inputs, const char *usage, int *code)
+{
+    if (!a.error.isEmpty())
+        *code = usageError("skin", a.error, usage);
+    else if (a.positional.size() != inputs)
+        *code = usageError("skin", inputs ? QStringLiteral("one skin file expected") : QStringLiteral("no file expected"),
+                           usage);
+    else if (a.values.value(QStringLiteral("output")).isEmpty())
+        *code = usageError("skin", QStringLiteral("no output file given (-o FILE)"), usage);
+    else
+        return true;
+    return false;
+}
+
+int render(const QStringList &argv)
+{
+    const Args a = parseArgs(argv, {{"-o", "--output"}});
+    if (a.help)
+        return printUsage(kRenderUsage);
+    int code = 0;
+    if (!inputAndOutput(a, 1, kRenderUsage, &code))
+        return code;
+#ifdef VORN_HAVE_GUI
+    auto form = loadSkinFile(a.positional[0]);
+    const QImage image = renderLauncherForm(*form);
+    QSaveFile out(a.values.value(QStringLiteral("output")));
+    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit())
+        return fail("skin", QStringLiteral("cannot write %1: %2").arg(out.fileName(), out.errorString()));
+    return 0;
+#else
+    return fail("skin", QStringLiteral("this build of vorn has no widget library to draw with"));
+#endif
+}
+
+int writeDefault(const QStringList &argv)
+{
+    const Args a = parseArgs(argv, {{"-o", "--output"}});
+    if (a.help)
+        return printUsage(kDefaultUsage);
+    int code = 0;
+    if (!inputAndOutput(a, 0, kDefaultUsage, &code))
+        return code;
+    QString error;
+    if (!textfile::atomicWrite(a.values.value(QStringLiteral("output")), defaultSkinBytes(), &error))
+        return fail("skin", error);
+    return 0;
+}
+
 } // namespace
+
+bool skinCommandNeedsGui(const QStringList &args) { return args.value(0) == QLatin1String("render"); }
 
 int runSkinCommand(const QStringList &args)
 {
@@ -92,6 +162,10 @@ int runSkinCommand(const QStringList &args)
             return dump(args.mid(1));
         if (command == QLatin1String("pack"))
             return pack(args.mid(1));
+        if (command == QLatin1String("render"))
+            return render(args.mid(1));
+        if (command == QLatin1String("default"))
+            return writeDefault(args.mid(1));
         return usageError("skin", QStringLiteral("unknown command %1").arg(command), kUsage);
     } catch (const Error &e) {
         return fail("skin", e.message());

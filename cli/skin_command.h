@@ -3,7 +3,9 @@
 
 namespace vorn::cli {
 
-// `vorn skin dump FILE` and `vorn skin pack TEXTFILE -o FILE`; `args` follow "skin".
+// `vorn skin dump|pack|render|default ...`; `args` follow "skin".
 int runSkinCommand(const QStringList &args);
+// True when the command draws and so needs a (headless) GUI application object.
+bool skinCommandNeedsGui(const QStringList &args);
 
 } // namespace vorn::cli

@@ -1,6 +1,7 @@
 #include "framework/collection.h"
 
 #include "framework/classbuilder.h"
+#include "framework/error.h"
 
 #include <algorithm>
 
@@ -107,6 +108,23 @@ void Collection::assign(const Persistent &source)
     for (int i = 0; i < src->count(); ++i)
         insert(count())->assign(*src->item(i));
     changed(QString());
+}
+
+void Collection::swapItems(Collection &other)
+{
+    if (&other == this)
+        return;
+    if (other.m_itemClass != m_itemClass)
+        throw Error(QStringLiteral("cannot exchange items of %1 and %2").arg(m_itemClass->name, other.m_itemClass->name));
+    m_items.swap(other.m_items);
+    // Identifiers stay unique within each collection whatever the items came from.
+    m_nextId = other.m_nextId = std::max(m_nextId, other.m_nextId);
+    for (auto &item : m_items)
+        item->m_collection = this;
+    for (auto &item : other.m_items)
+        item->m_collection = &other;
+    changed(QString());
+    other.changed(QString());
 }
 
 void Collection::changed(const QString &propertyName) { Persistent::changed(propertyName); }

@@ -47,6 +47,10 @@ public:
 
     // Replaces the items with copies of the source collection's items.
     void assign(const Persistent &source) override;
+    // Exchanges the items (the objects themselves, not copies) with a collection of the same item class, so
+    // that a reader can fill a scratch collection and hand over the result only when it is complete.
+    // Throws Error when the item classes differ.
+    void swapItems(Collection &other);
     // Reports any change of the item list or of an item's property.
     void changed(const QString &propertyName) override;
 

@@ -2,6 +2,7 @@
 
 #include "framework/classbuilder.h"
 #include "framework/colors.h"
+#include "framework/form.h"
 
 #include <algorithm>
 
@@ -194,7 +195,7 @@ Control::Control(Component *owner)
 
 Control::~Control()
 {
-    m_peer.reset();
+    releasePeer();
     setParent(nullptr);
 }
 
@@ -359,12 +360,30 @@ void Control::setReference(Component *&slot, Component *value, const char *prop)
 
 QWidget *Control::widget()
 {
-    if (!m_peer && ControlPeer::factory())
+    if (!m_peer && ControlPeer::factory()) {
         m_peer = ControlPeer::factory()(*this);
+        if (m_peer)
+            m_peer->attached();
+    }
     return m_peer ? m_peer->widget() : nullptr;
 }
 
-void Control::releasePeer() { m_peer.reset(); }
+void Control::releasePeer()
+{
+    // Children's widgets live inside this one: they go first, through their own peers.
+    if (auto *w = dynamic_cast<WinControl *>(this))
+        for (Control *c : w->controls())
+            c->releasePeer();
+    m_peer.reset();
+}
+
+CustomForm *Control::parentForm()
+{
+    for (Control *c = this; c; c = c->parent())
+        if (auto *f = dynamic_cast<CustomForm *>(c))
+            return f;
+    return nullptr;
+}
 
 // ---- WinControl ----
 

@@ -22,6 +22,8 @@ public:
     virtual ~ControlPeer() = default;
     virtual QWidget *widget() = 0;
     virtual void propertyChanged(const QString &name) = 0;
+    // Called once the control holds this peer, so that the peer can reach its parent's and children's.
+    virtual void attached() {}
     using Factory = std::function<std::unique_ptr<ControlPeer>(Control &)>;
     static void setFactory(Factory factory);
     static const Factory &factory();
@@ -98,6 +100,8 @@ public:
     ControlPeer *peer() const { return m_peer.get(); }
     // Destroys the peer (its widget goes with it); the control's state stays.
     void releasePeer();
+    // The form this control sits on (itself for a form), or null.
+    class CustomForm *parentForm();
 
     // Catalog of the control properties that classes publish (each class picks its own set and order).
     struct Props {

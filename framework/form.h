@@ -59,6 +59,8 @@ public:
 
     // Called by the form's window after every change of window position, when attached.
     std::function<void()> onPositionChanged;
+    // Called after the form's window was closed.
+    std::function<void()> onClosed;
 
 protected:
     int m_borderStyle = bsSizeable;

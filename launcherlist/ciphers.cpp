@@ -31,8 +31,12 @@ uint8_t *bytesOf(QByteArray &array)
 
 void xorInto(uint8_t *target, const uint8_t *other)
 {
-    for (qsizetype i = 0; i < kBlock; ++i)
-        target[i] ^= other[i];
+    // One 64-bit operation per block; the chaining of big skins runs through here millions of times.
+    uint64_t a, b;
+    std::memcpy(&a, target, kBlock);
+    std::memcpy(&b, other, kBlock);
+    a ^= b;
+    std::memcpy(target, &a, kBlock);
 }
 
 // Padding with spaces to 8 bytes and cutting to 8: the key rule of the channel options' DES.

@@ -2,6 +2,7 @@
 
 #include "framework/error.h"
 
+#include <openssl/blowfish.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
@@ -69,7 +70,14 @@ void ensureProviders()
         throw Error(p.failure);
 }
 
+// Blowfish runs on OpenSSL's low-level key schedule. Our cipher modes hand the primitive one 8-byte block
+// at a time, and an EVP call costs more than enciphering the block; the low-level functions (deprecated in
+// OpenSSL 3, still shipped) compute the very transform the legacy provider's BF-ECB does.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
 BlockCipher::BlockCipher(Algorithm algorithm, QByteArrayView key, Direction direction)
+    : m_encrypt(direction == Direction::Encrypt)
 {
     ensureProviders();
     const Providers &p = providers();
@@ -78,17 +86,18 @@ BlockCipher::BlockCipher(Algorithm algorithm, QByteArrayView key, Direction dire
         throw Error(QStringLiteral("Invalid %1 key length %2.")
                         .arg(isBlowfish ? QStringLiteral("Blowfish") : QStringLiteral("DES"))
                         .arg(key.size()));
+    if (isBlowfish) {
+        m_blowfish = std::make_unique<BF_KEY>();
+        BF_set_key(m_blowfish.get(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char *>(key.data()));
+        return;
+    }
     m_ctx = EVP_CIPHER_CTX_new();
     if (!m_ctx)
         throw Error(QStringLiteral("Out of memory for a cipher context."));
-    const int enc = direction == Direction::Encrypt ? 1 : 0;
-    // The key length must be set before the key, since Blowfish's default length is 16 bytes.
-    bool ok =
-        EVP_CipherInit_ex2(m_ctx, isBlowfish ? p.blowfish : p.des, nullptr, nullptr, enc, nullptr) == 1 &&
-        EVP_CIPHER_CTX_set_key_length(m_ctx, static_cast<int>(key.size())) == 1 &&
-        EVP_CipherInit_ex2(m_ctx, nullptr, reinterpret_cast<const unsigned char *>(key.data()), nullptr, enc,
-                           nullptr) == 1 &&
-        EVP_CIPHER_CTX_set_padding(m_ctx, 0) == 1;
+    const int enc = m_encrypt ? 1 : 0;
+    bool ok = EVP_CipherInit_ex2(m_ctx, p.des, reinterpret_cast<const unsigned char *>(key.data()), nullptr, enc,
+                                 nullptr) == 1 &&
+              EVP_CIPHER_CTX_set_padding(m_ctx, 0) == 1;
     if (!ok) {
         const QString details = openSslError();
         EVP_CIPHER_CTX_free(m_ctx);
@@ -104,6 +113,12 @@ BlockCipher::~BlockCipher()
 
 void BlockCipher::apply(const uint8_t *in, uint8_t *out, qsizetype blocks)
 {
+    if (m_blowfish) {
+        const int enc = m_encrypt ? BF_ENCRYPT : BF_DECRYPT;
+        for (qsizetype i = 0; i < blocks; ++i)
+            BF_ecb_encrypt(in + i * kBlockSize, out + i * kBlockSize, m_blowfish.get(), enc);
+        return;
+    }
     // OpenSSL counts in int; large inputs go in pieces of whole blocks.
     constexpr qsizetype kMaxBlocksPerCall = (INT_MAX / kBlockSize) - 1;
     while (blocks > 0) {
@@ -117,6 +132,8 @@ void BlockCipher::apply(const uint8_t *in, uint8_t *out, qsizetype blocks)
         blocks -= now;
     }
 }
+
+#pragma GCC diagnostic pop
 
 namespace {
 

@@ -6,8 +6,10 @@
 #include <QByteArrayView>
 
 #include <cstdint>
+#include <memory>
 
 typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
+struct bf_key_st;
 
 namespace vorn::crypto {
 
@@ -34,7 +36,9 @@ public:
     void apply(uint8_t *block) { apply(block, block, 1); }
 
 private:
-    EVP_CIPHER_CTX *m_ctx = nullptr;
+    EVP_CIPHER_CTX *m_ctx = nullptr;        // DES
+    std::unique_ptr<bf_key_st> m_blowfish;  // Blowfish key schedule
+    bool m_encrypt = true;
 };
 
 QByteArray sha1(QByteArrayView data);

@@ -1,0 +1,70 @@
+#include "app/dialogs.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+
+namespace vorn::dialogs {
+
+namespace {
+Handler &handler()
+{
+    static Handler h;
+    return h;
+}
+
+Answer show(QWidget *parent, Kind kind, const QString &caption, const QString &text, int buttons)
+{
+    if (handler())
+        return handler()(kind, caption, text, buttons);
+    QMessageBox::StandardButtons std;
+    if (buttons & OkButton)
+        std |= QMessageBox::Ok;
+    if (buttons & CancelButton)
+        std |= QMessageBox::Cancel;
+    if (buttons & YesButton)
+        std |= QMessageBox::Yes;
+    if (buttons & NoButton)
+        std |= QMessageBox::No;
+    const QMessageBox::Icon icon = kind == Kind::Error     ? QMessageBox::Critical
+                                   : kind == Kind::Warning ? QMessageBox::Warning
+                                   : kind == Kind::Question ? QMessageBox::Question
+                                                            : QMessageBox::Information;
+    QMessageBox box(icon, caption, text, std, parent);
+    const std::pair<QMessageBox::StandardButton, const char *> texts[] = {
+        {QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"}, {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"}};
+    for (const auto &[button, text] : texts)
+        if (QAbstractButton *b = box.button(button))
+            b->setText(QString::fromUtf8(text));
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    default:
+        return Answer::Ok;
+    }
+}
+} // namespace
+
+void setHandler(Handler h) { handler() = std::move(h); }
+
+void information(QWidget *parent, const QString &text)
+{
+    show(parent, Kind::Information, hintCaption(), text, OkButton);
+}
+
+void warning(QWidget *parent, const QString &text) { show(parent, Kind::Warning, hintCaption(), text, OkButton); }
+
+void error(QWidget *parent, const QString &text, const QString &caption)
+{
+    show(parent, Kind::Error, caption, text, OkButton);
+}
+
+Answer question(QWidget *parent, const QString &text, int buttons)
+{
+    return show(parent, Kind::Question, hintCaption(), text, buttons);
+}
+
+} // namespace vorn::dialogs

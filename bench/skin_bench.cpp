@@ -1,0 +1,325 @@
+// Writing and reading the skin of a big launcher form: 200 components carrying 20 MB of pictures, half of
+// them already compressed (random bytes behind a JPEG signature), half compressible (BMP-like gradients).
+// The floor is zlib and OpenSSL's Blowfish CBC alone on the same component stream bytes; at the end the
+// program prints how much slower our whole path is than that floor.
+#include "framework/componentstream.h"
+#include "launcherlist/ciphers.h"
+#include "launcherlist/keys.h"
+#include "skin/launcherclasses.h"
+#include "skin/launchercontrols.h"
+#include "skin/launcherform.h"
+#include "skin/skinfile.h"
+
+// The low-level Blowfish API is deprecated in OpenSSL 3 but is exactly the bare primitive a floor needs.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/blowfish.h>
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+
+using namespace vorn;
+
+namespace {
+
+constexpr qsizetype kPictureBytes = 20'000'000;
+constexpr int kComponents = 200;
+
+// Random bytes behind a JPEG signature: data that zlib cannot shrink.
+QByteArray jpegLike(std::mt19937_64 &rng, qsizetype size)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; i += 8) {
+        const std::uint64_t v = rng();
+        std::memcpy(b.data() + i, &v, size_t(std::min<qsizetype>(8, size - i)));
+    }
+    std::memcpy(b.data(), "\xFF\xD8\xFF\xE0", 4);
+    return b;
+}
+
+// A 24-bit bitmap as skin art tends to be: flat panels and vertical gradients with scattered detail.
+// zlib shrinks it about tenfold.
+QByteArray bmpLike(std::mt19937_64 &rng, qsizetype size)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    std::memset(b.data(), 0, size_t(std::min<qsizetype>(54, size)));
+    std::memcpy(b.data(), "BM", 2);
+    constexpr qsizetype kWidth = 320;
+    for (qsizetype i = 54; i < size; i += 3) {
+        const qsizetype pixel = (i - 54) / 3, x = pixel % kWidth, y = pixel / kWidth;
+        const int panel = int((x / 80 + y / 60) % 4);
+        std::uint8_t rgb[3] = {std::uint8_t(40 * panel + y / 4), std::uint8_t(90 + 30 * panel), std::uint8_t(y / 2)};
+        if (rng() % 24 == 0) // detail: text, edges, icons
+            for (std::uint8_t &c : rgb)
+                c = std::uint8_t(rng());
+        for (int k = 0; k < 3 && i + k < size; ++k)
+            b[i + k] = char(rgb[k]);
+    }
+    return b;
+}
+
+template <class T> T *place(TuForm &form, int index)
+{
+    auto *c = new T(&form);
+    c->setName(QStringLiteral("C%1").arg(index));
+    c->setParent(&form);
+    c->setBounds(10 + index % 20 * 38, 10 + index / 20 * 52, 36, 50);
+    return c;
+}
+
+// The form and its component stream, made once for all benchmarks.
+struct Fixture {
+    std::unique_ptr<TuForm> form;
+    QByteArray stream; // the component stream of `form`
+    QByteArray skin;   // its enciphered skin bytes
+    QByteArray compressed; // the zlib layer of `skin`
+    qsizetype pictureBytes = 0;
+
+    Fixture()
+    {
+        registerLauncherClasses();
+        form = newLauncherForm();
+        form->setCaption(QStringLiteral("传奇登录器"));
+        form->setClientWidth(800);
+        form->setClientHeight(600);
+        std::mt19937_64 rng(2024);
+
+        // Every picture slot first, then sizes that add up to kPictureBytes; even slots get random bytes,
+        // odd ones bitmaps, with equal sizes per pair so that each kind carries half the bytes.
+        std::vector<std::function<void(const QByteArray &, bool jpeg)>> slots;
+        for (int i = 0; i < kComponents; ++i) {
+            switch (i % 10) {
+            case 0:
+            case 1:
+            case 2: {
+                TuImageButton *b = i % 3 == 0 ? static_cast<TuImageButton *>(place<TuStartBtton>(*form, i))
+                                   : i % 3 == 1 ? static_cast<TuImageButton *>(place<TuURLButton>(*form, i))
+                                                : static_cast<TuImageButton *>(place<TuCloseButton>(*form, i));
+                for (ButtonPicture *p : {b->picture(), b->pictureHot(), b->pictureDown()})
+                    slots.push_back([p](const QByteArray &bytes, bool) { p->setData(bytes); });
+                b->setProperty(QStringLiteral("Hint"), QStringLiteral("按钮 %1").arg(i));
+                break;
+            }
+            case 3:
+            case 4: {
+                Picture *p = place<TuImage>(*form, i)->picture();
+                slots.push_back([p](const QByteArray &bytes, bool jpeg) {
+                    p->setGraphic(jpeg ? QStringLiteral("TJPEGImage") : QStringLiteral("TBitmap"), bytes);
+                });
+                break;
+            }
+            case 5:
+                place<TuLable>(*form, i)->setCaption(QStringLiteral("欢迎来到传奇世界 %1").arg(i));
+                break;
+            case 6:
+                place<TuInfLable>(*form, i)->setCaption(QStringLiteral("Checking for updates ..."));
+                break;
+            case 7:
+                if (i % 20 == 7)
+                    place<TuIDEdit>(*form, i)->setText(QStringLiteral("player%1").arg(i));
+                else
+                    place<TuPWEdit>(*form, i);
+                break;
+            case 8: {
+                auto *rc = place<TuResolutionCombobox>(*form, i);
+                rc->items()->setStrings({QStringLiteral("800x600"), QStringLiteral("1024x768")});
+                Picture *p = rc->buttonPicture();
+                slots.push_back([p](const QByteArray &bytes, bool) { p->setGraphic(QStringLiteral("TBitmap"), bytes); });
+                break;
+            }
+            default:
+                if (i % 30 == 9)
+                    place<TuTreeView>(*form, i);
+                else if (i % 30 == 19)
+                    place<TuCurProgressBar>(*form, i);
+                else
+                    place<TuServerCombobox>(*form, i);
+            }
+        }
+        const qsizetype pairs = qsizetype(slots.size()) / 2;
+        const qsizetype perPair = kPictureBytes / pairs;
+        qsizetype swing = 0;
+        for (qsizetype k = 0; k < pairs; ++k) {
+            // Sizes vary around half a pair's share, one pair up and the next as much down; the last pair
+            // takes what is left.
+            swing = k % 2 == 0 ? qsizetype(rng() % quint64(perPair / 4)) : -swing;
+            qsizetype size = perPair / 2 + swing;
+            if (k == pairs - 1)
+                size = (kPictureBytes - pictureBytes) / 2;
+            slots[size_t(2 * k)](jpegLike(rng, size), true);
+            slots[size_t(2 * k + 1)](bmpLike(rng, size), false);
+            pictureBytes += 2 * size;
+        }
+        skin = skinBytes(*form); // first: saving sets the form's Position, which the stream carries
+        stream = writeComponentStream(*form);
+        compressed = blowfishDecrypt(skin, keys::skinPassword());
+    }
+};
+
+const Fixture &fixture()
+{
+    static const Fixture f;
+    return f;
+}
+
+void setBytes(benchmark::State &state)
+{
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * fixture().stream.size());
+}
+
+// ---- our path
+
+void WriteSkin(benchmark::State &state)
+{
+    TuForm &form = *fixture().form;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(skinBytes(form));
+    setBytes(state);
+}
+
+void ReadSkin(benchmark::State &state)
+{
+    const QByteArray &skin = fixture().skin;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loadSkin(skin));
+    setBytes(state);
+}
+
+// The component stream alone, without zlib and cipher: what our framework adds.
+void WriteStream(benchmark::State &state)
+{
+    const TuForm &form = *fixture().form;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(writeComponentStream(form));
+    setBytes(state);
+}
+
+void ReadStream(benchmark::State &state)
+{
+    const QByteArray &stream = fixture().stream;
+    for (auto _ : state) {
+        auto form = newLauncherForm();
+        readComponentStream(stream, *form);
+        benchmark::DoNotOptimize(form);
+    }
+    setBytes(state);
+}
+
+// ---- the floor: zlib one-shot calls and OpenSSL's own Blowfish CBC over the same stream bytes
+
+struct BlowfishKey {
+    BF_KEY key;
+    BlowfishKey()
+    {
+        const QByteArray bytes = detail::blowfishKey(keys::skinPassword());
+        BF_set_key(&key, int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()));
+    }
+};
+
+void WriteFloor(benchmark::State &state)
+{
+    const QByteArray &stream = fixture().stream;
+    const BlowfishKey bf;
+    for (auto _ : state) {
+        uLongf size = compressBound(uLong(stream.size()));
+        QByteArray z(qsizetype(size), Qt::Uninitialized);
+        compress2(reinterpret_cast<Bytef *>(z.data()), &size, reinterpret_cast<const Bytef *>(stream.constData()),
+                  uLong(stream.size()), Z_DEFAULT_COMPRESSION);
+        const qsizetype whole = qsizetype(size) / 8 * 8;
+        QByteArray out(8 + qsizetype(size), '\0');
+        unsigned char iv[8] = {};
+        BF_cbc_encrypt(reinterpret_cast<const unsigned char *>(z.constData()),
+                       reinterpret_cast<unsigned char *>(out.data()) + 8, long(whole), &bf.key, iv, BF_ENCRYPT);
+        benchmark::DoNotOptimize(out);
+    }
+    setBytes(state);
+}
+
+void ReadFloor(benchmark::State &state)
+{
+    const Fixture &f = fixture();
+    const BlowfishKey bf;
+    for (auto _ : state) {
+        const qsizetype whole = (f.skin.size() - 8) / 8 * 8;
+        QByteArray z(f.skin.size() - 8, Qt::Uninitialized);
+        unsigned char iv[8];
+        std::memcpy(iv, f.skin.constData(), 8);
+        BF_cbc_encrypt(reinterpret_cast<const unsigned char *>(f.skin.constData()) + 8,
+                       reinterpret_cast<unsigned char *>(z.data()), long(whole), &bf.key, iv, BF_DECRYPT);
+        benchmark::DoNotOptimize(z);
+        // Plain CBC gets the skin's folded last block wrong, so inflate what our cipher deciphered
+        // beforehand: the same amount of work on bytes that inflate.
+        QByteArray out(f.stream.size(), Qt::Uninitialized);
+        uLongf size = uLongf(out.size());
+        if (uncompress(reinterpret_cast<Bytef *>(out.data()), &size,
+                       reinterpret_cast<const Bytef *>(f.compressed.constData()), uLong(f.compressed.size())) != Z_OK)
+            state.SkipWithError("inflate failed");
+        benchmark::DoNotOptimize(out);
+    }
+    setBytes(state);
+}
+
+BENCHMARK(WriteSkin)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadSkin)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadFloor)->Unit(benchmark::kMillisecond);
+
+// The console report, plus the ratios of our whole path to the floor once all runs are in (the median
+// when --benchmark_repetitions asks for several). CPU time, not wall time, so that other work on the
+// machine skews the ratios less.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
+                m_seconds[run.run_name.function_name].push_back(run.cpu_accumulated_time / double(run.iterations));
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const Fixture &f = fixture();
+        std::printf("\n%d components, %.1f MB of pictures, stream %.1f MB, skin %.1f MB\n", kComponents,
+                    double(f.pictureBytes) / 1e6, double(f.stream.size()) / 1e6, double(f.skin.size()) / 1e6);
+        for (const char *way : {"Write", "Read"}) {
+            const double ours = median(std::string(way) + "Skin"), floor = median(std::string(way) + "Floor");
+            if (ours > 0 && floor > 0)
+                std::printf("%-5s ours %.1f ms, floor %.1f ms, ratio %.2f\n", way, ours * 1e3, floor * 1e3,
+                            ours / floor);
+        }
+    }
+
+private:
+    double median(const std::string &name)
+    {
+        std::vector<double> &v = m_seconds[name];
+        if (v.empty())
+            return 0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+
+    std::map<std::string, std::vector<double>> m_seconds;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    fixture(); // build the form before any timing starts
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

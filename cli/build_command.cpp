@@ -1,0 +1,110 @@
+#include "cli/build_command.h"
+
+#include "cli/cliargs.h"
+#include "framework/error.h"
+#include "launcherlist/channeloptions.h"
+#include "skin/launcherbuild.h"
+#include "skin/launcherform.h"
+#include "skin/launchertemplate.h"
+#include "skin/skinfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vorn::cli {
+
+namespace {
+
+const char kUsage[] =
+    "usage: vorn build SKIN [-o OUT.exe] [--name NAME] [--template EXE] [--icon ICO] [--opt FILE]\n"
+    "\n"
+    "Builds the launcher of the skin SKIN (.vornskin) without a window.\n"
+    "  -o, --output OUT.exe  the launcher to write; default: the shortcut name with \".exe\" appended,\n"
+    "                        in the current folder\n"
+    "  --name NAME           the desktop shortcut name (trimmed, at most 20 characters); default: the\n"
+    "                        game name of the channel options, else \"Torvik合击\"\n"
+    "  --template EXE        the launcher template; default: VORN_LAUNCHER_TEMPLATE when set, else the\n"
+    "                        template the program carries\n"
+    "  --icon ICO            the launcher's icon; default: ICON.ico in the current folder when it exists\n"
+    "  --opt FILE            the channel options; default: opt.txt beside the vorn program\n"
+    "\n"
+    "Messages and warnings go to stderr; on success the launcher's path is printed. A failed build\n"
+    "leaves no output file behind, and an existing file stays as it was.\n";
+
+class Reporter : public BuildObserver {
+public:
+    void message(const QString &text) override { fail("build", text, 0); }
+    void note(const QString &text) override { fail("build", QStringLiteral("note: %1").arg(text), 0); }
+};
+
+int build(const QStringList &argv)
+{
+    const Args a = parseArgs(argv, {{"-o", "--output"}, {nullptr, "--name"}, {nullptr, "--template"},
+                                    {nullptr, "--icon"}, {nullptr, "--opt"}});
+    if (a.help)
+        return printUsage(kUsage);
+    if (!a.error.isEmpty())
+        return usageError("build", a.error, kUsage);
+    if (a.positional.size() != 1)
+        return usageError("build", QStringLiteral("one skin file expected"), kUsage);
+
+    // Channel options: a file named with --opt must hold them; without it a missing opt.txt leaves them
+    // empty, and the build then refuses the channel number 0 as the desktop program does.
+    const bool optGiven = a.values.contains(QStringLiteral("opt"));
+    const QString optPath = optGiven ? a.values.value(QStringLiteral("opt")) : channelOptionsPath();
+    TOptInfoRec options;
+    if (const std::optional<TOptInfoRec> read = readChannelOptionsFile(optPath)) {
+        options = *read;
+    } else {
+        const QString why = QFileInfo::exists(optPath) ? QStringLiteral("%1 holds no channel options").arg(optPath)
+                                                        : QStringLiteral("%1 does not exist").arg(optPath);
+        if (optGiven)
+            return fail("build", why);
+        fail("build", QStringLiteral("note: %1").arg(why), 0);
+    }
+
+    GameRecord game = fillGameRecord(options);
+    if (a.values.contains(QStringLiteral("name"))) {
+        game.shortcutName = confirmedShortcutName(a.values.value(QStringLiteral("name")));
+        if (game.shortcutName.isEmpty())
+            return usageError("build", QStringLiteral("--name needs a name"), kUsage);
+    }
+
+    ReadReport report;
+    std::unique_ptr<TuForm> form = loadSkinFile(a.positional[0], &report);
+    for (const QString &skipped : report.skipped)
+        fail("build", QStringLiteral("warning: %1").arg(skipped), 0);
+
+    BuildRequest request;
+    request.game = game;
+    request.options = options;
+    request.outputPath = a.values.contains(QStringLiteral("output"))
+                             ? a.values.value(QStringLiteral("output"))
+                             : defaultLauncherPath(QDir::currentPath(), game.shortcutName);
+    request.templateImage = loadLauncherTemplate(a.values.value(QStringLiteral("template")));
+    if (a.values.contains(QStringLiteral("icon"))) {
+        request.iconPath = a.values.value(QStringLiteral("icon"));
+        request.iconRequired = true;
+    }
+
+    Reporter reporter;
+    const BuildResult result = buildLauncher(*form, request, &reporter);
+    if (!result.built)
+        return fail("build", QStringLiteral("no launcher was built"));
+    return writeStdout(QDir::toNativeSeparators(request.outputPath).toUtf8() + '\n')
+               ? 0
+               : fail("build", QStringLiteral("cannot write the output"));
+}
+
+} // namespace
+
+int runBuildCommand(const QStringList &args)
+{
+    try {
+        return build(args);
+    } catch (const Error &e) {
+        return fail("build", e.message());
+    }
+}
+
+} // namespace vorn::cli

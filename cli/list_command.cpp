@@ -1,0 +1,199 @@
+#include "cli/list_command.h"
+
+#include "cli/cliargs.h"
+#include "framework/error.h"
+#include "launcherlist/ciphers.h"
+#include "launcherlist/serverlistfile.h"
+#include "platform/ansicodepage.h"
+#include "platform/textfile.h"
+
+#include <QFile>
+
+#include <cstdio>
+
+namespace vorn::cli {
+
+namespace {
+
+const char kUsage[] = "usage: vorn list decode FILE [--raw]\n"
+                      "       vorn list encode XMLFILE -o FILE\n"
+                      "       vorn list new -o FILE\n"
+                      "\n"
+                      "Reads or writes launcher lists (the enciphered one-line .txt files launchers download).\n"
+                      "  decode  prints the list in FILE as XML\n"
+                      "  encode  writes a list file from XML\n"
+                      "  new     writes a new list with the default settings\n"
+                      "The list key comes from the keys module (VORN_KEY_LIST_SAVE, VORN_KEY_LIST_LOAD,\n"
+                      "VORN_KEY_MASTER override it).\n";
+
+const char kDecodeUsage[] =
+    "usage: vorn list decode FILE [--raw]\n"
+    "\n"
+    "Prints the launcher list in FILE as XML (UTF-8, one element per line). FILE may be the list\n"
+    "file itself or any text (a web page) holding the list between two #ServerInfo# markers on one\n"
+    "line; \"-\" reads standard input. Elements the list holds but the program does not know are\n"
+    "reported on stderr and left out; --raw prints the list's XML exactly as stored instead.\n";
+
+const char kEncodeUsage[] =
+    "usage: vorn list encode XMLFILE -o FILE\n"
+    "\n"
+    "Writes the launcher list described by the XML in XMLFILE (\"-\" reads standard input) to FILE,\n"
+    "replacing it atomically. The root element holds one element per setting, named like the\n"
+    "settings that `vorn list decode` prints; names are compared without regard to case, settings\n"
+    "left out keep the values of a new list. Ignored elements and values are reported on stderr.\n";
+
+const char kNewUsage[] = "usage: vorn list new -o FILE\n"
+                         "\n"
+                         "Writes a new launcher list with the default settings and no servers to FILE.\n";
+
+// Reads a file, or standard input for "-", up to maxSize bytes.
+bool readInput(const QString &path, qsizetype maxSize, QByteArray *bytes, QString *error)
+{
+    if (path != QLatin1String("-"))
+        return textfile::readBytes(path, bytes, error, maxSize);
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read standard input");
+        return false;
+    }
+    QByteArray data;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 got = in.read(buffer, sizeof buffer);
+        if (got < 0) {
+            *error = QStringLiteral("cannot read standard input: %1").arg(in.errorString());
+            return false;
+        }
+        if (got == 0)
+            break;
+        if (data.size() + got > maxSize) {
+            *error = QStringLiteral("standard input holds more than %1 bytes").arg(maxSize);
+            return false;
+        }
+        data.append(buffer, got);
+    }
+    *bytes = std::move(data);
+    return true;
+}
+
+void warn(const XmlReadReport &report)
+{
+    for (const QString &note : report.notes)
+        fail("list", QStringLiteral("warning: %1").arg(note), 0);
+}
+
+// The writer's layout ends lines in CR LF; on the command line lines end in LF. Texts never hold a raw CR
+// (the writer escapes it), so every CR LF is layout.
+QByteArray withLf(QByteArray xml)
+{
+    return xml.replace("\r\n", "\n");
+}
+
+int decode(QStringList argv)
+{
+    const bool raw = argv.removeAll(QStringLiteral("--raw")) > 0;
+    const Args a = parseArgs(argv, {});
+    if (a.help)
+        return printUsage(kDecodeUsage);
+    if (!a.error.isEmpty())
+        return usageError("list", a.error, kDecodeUsage);
+    if (a.positional.size() != 1)
+        return usageError("list", QStringLiteral("one list file expected"), kDecodeUsage);
+    const QString path = a.positional[0];
+    QByteArray bytes;
+    QString error;
+    if (!readInput(path, textfile::kMaxTextFileSize, &bytes, &error))
+        return fail("list", error);
+    const QString text = listFileText(bytes);
+    const QString noList = QStringLiteral("%1 holds no launcher list").arg(path == QLatin1String("-") ? QStringLiteral("the input") : path);
+    QByteArray xml;
+    try {
+        if (raw) {
+            const QString list = findListText(text);
+            if (list.isEmpty())
+                return fail("list", noList);
+            xml = decodeListLayers(base64DecodeGroups(ansi::fromUnicode(list)));
+        } else {
+            TServerInfo info;
+            XmlReadReport report;
+            const bool loaded = info.LoadFromText(text, &report);
+            warn(report);
+            if (!loaded)
+                return fail("list", noList);
+            xml = withLf(info.toXml());
+        }
+    } catch (const Error &e) {
+        return fail("list", QStringLiteral("%1: %2").arg(path, e.message()));
+    }
+    return writeStdout(xml) ? 0 : fail("list", QStringLiteral("cannot write the output"));
+}
+
+int encode(const QStringList &argv)
+{
+    const Args a = parseArgs(argv, {{"-o", "--output"}});
+    if (a.help)
+        return printUsage(kEncodeUsage);
+    if (!a.error.isEmpty())
+        return usageError("list", a.error, kEncodeUsage);
+    if (a.positional.size() != 1)
+        return usageError("list", QStringLiteral("one XML file expected"), kEncodeUsage);
+    const QString output = a.values.value(QStringLiteral("output"));
+    if (output.isEmpty())
+        return usageError("list", QStringLiteral("no output file given (-o FILE)"), kEncodeUsage);
+    const QString input = a.positional[0];
+    QByteArray bytes;
+    QString error;
+    if (!readInput(input, kMaxListXmlSize, &bytes, &error))
+        return fail("list", error);
+    TServerInfo info;
+    XmlReadReport report;
+    try {
+        info.loadXml(bytes, &report);
+    } catch (const Error &e) {
+        warn(report);
+        return fail("list", QStringLiteral("%1: %2").arg(input, e.message()));
+    }
+    warn(report);
+    saveListFile(info, output);
+    return 0;
+}
+
+int newList(const QStringList &argv)
+{
+    const Args a = parseArgs(argv, {{"-o", "--output"}});
+    if (a.help)
+        return printUsage(kNewUsage);
+    if (!a.error.isEmpty())
+        return usageError("list", a.error, kNewUsage);
+    if (!a.positional.isEmpty())
+        return usageError("list", QStringLiteral("unexpected argument %1").arg(a.positional[0]), kNewUsage);
+    const QString output = a.values.value(QStringLiteral("output"));
+    if (output.isEmpty())
+        return usageError("list", QStringLiteral("no output file given (-o FILE)"), kNewUsage);
+    saveListFile(TServerInfo(), output);
+    return 0;
+}
+
+} // namespace
+
+int runListCommand(const QStringList &args)
+{
+    try {
+        if (args.isEmpty())
+            return usageError("list", QStringLiteral("missing command"), kUsage);
+        const QString &command = args.first();
+        if (isHelp(command))
+            return printUsage(kUsage);
+        if (command == QLatin1String("decode"))
+            return decode(args.mid(1));
+        if (command == QLatin1String("encode"))
+            return encode(args.mid(1));
+        if (command == QLatin1String("new"))
+            return newList(args.mid(1));
+        return usageError("list", QStringLiteral("unknown command %1").arg(command), kUsage);
+    } catch (const Error &e) {
+        return fail("list", e.message());
+    }
+}
+
+} // namespace vorn::cli

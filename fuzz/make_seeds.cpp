@@ -1,0 +1,173 @@
+// Writes the seed inputs of the fuzz targets: streams of real launcher forms, their text forms and a few
+// edge cases the mutator would take long to reach. Usage: fuzz_make_seeds CORPUS_DIR
+// (the folder that holds stream_reader_fuzz/ and text_form_fuzz/).
+#include "framework/componentstream.h"
+#include "framework/error.h"
+#include "framework/textform.h"
+#include "skin/launcherclasses.h"
+#include "skin/launchercontrols.h"
+#include "skin/launcherform.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+
+using namespace vorn;
+
+namespace {
+
+const QByteArray kPng = QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
+                                            "1f15c4890000000d49444154789c6360f8cfc0f01f0005000201"
+                                            "e2b1d6a10000000049454e44ae426082");
+
+template <class T> T *place(TuForm &form, const char *name)
+{
+    auto *c = new T(&form);
+    c->setName(QString::fromLatin1(name));
+    c->setParent(&form);
+    return c;
+}
+
+// One component of every launcher class, pictures of every kind, an embedded-file collection, a string
+// list, a reference and non-default values of the common types.
+std::unique_ptr<TuForm> richForm()
+{
+    auto form = newLauncherForm();
+    form->setCaption(QStringLiteral("传奇登录器"));
+    form->setClientWidth(800);
+    form->setClientHeight(560);
+    form->setProperty(QStringLiteral("AlphaBlend"), true);
+    form->setProperty(QStringLiteral("AlphaBlendValue"), 200);
+    form->icon()->setData(QByteArray("\0\0\1\0\1\0", 6) + QByteArray(8, 'i'));
+    form->font()->setName(QStringLiteral("微软雅黑"));
+    form->font()->setHeight(-14);
+    form->font()->setStyle(Font::Bold | Font::Underline);
+    auto *item = form->embeddedFiles()->add();
+    item->setPath(QStringLiteral("data\\patch.pak"));
+    item->setFileName(QStringLiteral("/srv/补丁.pak"));
+    item->setZLib(true);
+
+    place<TuImage>(*form, "Background")->picture()->setGraphic(QStringLiteral("TPngImage"), kPng);
+    place<TuImage>(*form, "Logo")->picture()->setGraphic(QStringLiteral("TBitmap"), QByteArray("BM") + QByteArray(14, 'b'));
+    auto *start = place<TuStartBtton>(*form, "StartBtn");
+    start->setBounds(600, 480, 120, 40);
+    start->picture()->setData(kPng);
+    start->pictureDown()->setData(QByteArray("GIF89a-down"));
+    start->setProperty(QStringLiteral("Hint"), QStringLiteral("开始游戏"));
+    start->setProperty(QStringLiteral("Cursor"), -21);
+    place<TuURLButton>(*form, "Home")->setProperty(QStringLiteral("URL"), QStringLiteral("https://example.org/"));
+    place<TuMinimizeButton>(*form, "Min");
+    place<TuCloseButton>(*form, "Close");
+    place<TuConfigButton>(*form, "Config");
+    place<TuLable>(*form, "Title")->setCaption(QStringLiteral("Hello 'quoted'\r\n"));
+    auto *info = place<TuInfLable>(*form, "Info");
+    info->setCaption(QStringLiteral("正在更新"));
+    place<TuTreeView>(*form, "Servers")->setColor(0);
+    place<TuServerCombobox>(*form, "ServerBox");
+    auto *rc = place<TuResolutionCombobox>(*form, "Resolution");
+    rc->items()->setStrings({QStringLiteral("800x600"), QStringLiteral("1024x768")});
+    rc->setProperty(QStringLiteral("ItemIndex"), 1);
+    place<TuWebBrowser>(*form, "News");
+    place<TuCurProgressBar>(*form, "Cur")->setProperty(QStringLiteral("Style"), 3);
+    place<TuAllProgressBar>(*form, "All");
+    place<TuIDEdit>(*form, "Account")->setText(QStringLiteral("player1"));
+    place<TuPWEdit>(*form, "Password");
+    start->setProperty(QStringLiteral("CustomHint"), Value(static_cast<Persistent *>(info)));
+    return form;
+}
+
+// Every value type of the stream, unknown properties, item indexes, child flags and positions, under the
+// launcher form's class so the reader goes past the root record.
+const char *const kEveryValueType =
+    "object LoginForm: TuForm\n"
+    "  I8 = -5\n  I16 = 300\n  I32 = 70000\n  I64 = 5000000000\n"
+    "  E = 1.5\n  S = 2.5S\n  C = 3.25C\n  D = 4.5D\n  F = 0.1F\n  Nan = NAN\n  Inf = -INF\n"
+    "  Txt = 'it''s'#13#10'x'\n  W = '中'\n  Id = clRed\n  T = True\n  N = nil\n"
+    "  B = {\n    00FF10}\n  St = [akLeft, akTop]\n  L = (\n    1\n    'a'\n    (\n      2))\n"
+    "  Co = <\n    item [3]\n      P = 1\n    end>\n"
+    "  Caption = 12\n  Font.Style = [fsBold, fsNoSuch]\n  Color = clNoSuchColor\n"
+    "  EmbeddedFiles = <\n    item\n      Path = 'a'\n      Bad = (1)\n    end\n    item\n    end>\n"
+    "  inherited B: TuStartBtton [2]\n"
+    "    Picture.Data = {\n      89504E47}\n"
+    "    CustomHint = Nowhere\n"
+    "  end\n"
+    "  inline C: TuImage\n"
+    "    Picture.Data = {\n      0754426974\n      6D617004000000424D0000}\n"
+    "  end\n"
+    "end\n";
+
+// Labels inside labels, `depth` levels below the form: at the reader's nesting bound and past it.
+QByteArray nestedStream(int depth)
+{
+    QByteArray s("TPF0\x06TuForm\x09LoginForm\0", 4 + 7 + 10 + 1);
+    for (int i = 0; i < depth; ++i)
+        s += QByteArray("\x07TuLable\0\0", 10);
+    return s + QByteArray(depth + 1, '\0');
+}
+
+QString nestedText(int depth)
+{
+    QString text = QStringLiteral("object LoginForm: TuForm\n");
+    for (int i = 0; i < depth; ++i)
+        text += QStringLiteral("object TuLable\n");
+    for (int i = 0; i <= depth; ++i)
+        text += QStringLiteral("end\n");
+    return text;
+}
+
+void save(const QString &dir, const QString &name, const QByteArray &bytes)
+{
+    QDir().mkpath(dir);
+    QFile file(dir + u'/' + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw Error(QStringLiteral("cannot write %1").arg(file.fileName()));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
+        return 2;
+    }
+    try {
+        registerLauncherClasses();
+        const QString root = QFile::decodeName(argv[1]);
+        const QString streams = root + QStringLiteral("/stream_reader_fuzz");
+        const QString texts = root + QStringLiteral("/text_form_fuzz");
+
+        const std::pair<const char *, QByteArray> forms[] = {
+            {"rich-form", writeComponentStream(*richForm())},
+            {"fresh-form", writeComponentStream(*newLauncherForm())},
+            {"every-value-type", textToStream(QString::fromUtf8(kEveryValueType))},
+            {"nested-at-limit", nestedStream(64)},
+        };
+        for (const auto &[name, stream] : forms) {
+            save(streams, QString::fromLatin1(name) + QStringLiteral(".bin"), stream);
+            save(texts, QString::fromLatin1(name) + QStringLiteral(".txt"), streamToText(stream).toUtf8());
+        }
+        save(streams, QStringLiteral("nested-too-deep.bin"), nestedStream(65));
+        save(texts, QStringLiteral("nested-too-deep.txt"), nestedText(65).toUtf8());
+        const QByteArray rich = forms[0].second;
+        save(streams, QStringLiteral("empty.bin"), {});
+        save(streams, QStringLiteral("signature-only.bin"), QByteArray("TPF0"));
+        save(streams, QStringLiteral("truncated.bin"), rich.left(rich.size() / 2));
+        static const char hugeLengths[] = "TPF0\x06TuForm\x09LoginForm\x07" "Caption\x0C\xFF\xFF\xFF\x7F" "ab"
+                                          "\x04" "Icon\x0A\xFF\xFF\xFF\xFF\0\0";
+        save(streams, QStringLiteral("huge-lengths.bin"), QByteArray(hugeLengths, sizeof hugeLengths - 1));
+        save(texts, QStringLiteral("empty.txt"), {});
+        save(texts, QStringLiteral("unterminated.txt"),
+             QByteArray("object LoginForm: TuForm\n  Caption = 'abc\n  B = {0A0\nend\n"));
+        save(texts, QStringLiteral("continued-text.txt"),
+             QByteArray("object LoginForm: TuForm\n  Caption = 'a' +\n    #20'b'#65 +\n  'c'\n"
+                        "  Tag = -9223372036854775808\nend\n"));
+        save(texts, QStringLiteral("bad-numbers.txt"),
+             QByteArray("object LoginForm: TuForm\n  Left = 1e999\n  Top = 99999999999999999999\nend\n"));
+    } catch (const Error &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a VORN_FUZZ build for SECONDS each, starting from its committed corpus.
+# New inputs go to a scratch folder under BUILD_DIR (the committed corpus stays as it is); a crash, leak,
+# timeout or memory blow-up stops the run with a non-zero exit, its input saved under BUILD_DIR/fuzz-artifacts.
+# Usage: fuzz/run.sh BUILD_DIR SECONDS
+set -euo pipefail
+if [ $# -ne 2 ]; then
+  echo "usage: $0 BUILD_DIR SECONDS" >&2
+  exit 2
+fi
+build=$(cd "$1" && pwd)
+seconds=$2
+here=$(cd "$(dirname "$0")" && pwd)
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+
+status=0
+for target in stream_reader_fuzz text_form_fuzz; do
+  bin="$build/fuzz/$target"
+  [ -x "$bin" ] || { echo "missing $bin; build the fuzz_targets target first" >&2; exit 1; }
+  scratch="$build/fuzz-corpus/$target"
+  artifacts="$build/fuzz-artifacts/$target/"
+  mkdir -p "$scratch" "$artifacts"
+  dict=()
+  [ -f "$here/$target.dict" ] && dict=(-dict="$here/$target.dict")
+  echo "== $target for ${seconds}s"
+  # The first folder receives new inputs; the committed corpus is only read.
+  if ! "$bin" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$artifacts" "${dict[@]}" \
+      "$scratch" "$here/corpus/$target"; then
+    echo "!! $target found a failing input; see $artifacts" >&2
+    status=1
+  fi
+done
+exit $status

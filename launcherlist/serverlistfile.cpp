@@ -1,0 +1,174 @@
+#include "launcherlist/serverlistfile.h"
+
+#include "framework/error.h"
+#include "launcherlist/ciphers.h"
+#include "launcherlist/keys.h"
+#include "platform/ansicodepage.h"
+#include "platform/textfile.h"
+#include "platform/zlibcodec.h"
+
+#include <QBuffer>
+#include <QRegularExpression>
+
+namespace vorn {
+
+namespace {
+
+// What Trim removes at both ends: spaces and control characters.
+bool isSpaceOrControl(QChar c)
+{
+    return c.unicode() <= 0x20;
+}
+
+QStringView trimmedControl(QStringView s)
+{
+    qsizetype begin = 0, end = s.size();
+    while (begin < end && isSpaceOrControl(s[begin]))
+        ++begin;
+    while (end > begin && isSpaceOrControl(s[end - 1]))
+        --end;
+    return s.mid(begin, end - begin);
+}
+
+QByteArray readWhole(QIODevice &source)
+{
+    if (!source.isSequential() && !source.seek(0))
+        throw Error(QStringLiteral("cannot read the launcher list: %1").arg(source.errorString()));
+    QByteArray data;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 got = source.read(buffer, sizeof buffer);
+        if (got < 0)
+            throw Error(QStringLiteral("cannot read the launcher list: %1").arg(source.errorString()));
+        if (got == 0)
+            break;
+        if (data.size() + got > kMaxListStreamSize)
+            throw Error(QStringLiteral("the launcher list is larger than %1 bytes").arg(kMaxListStreamSize));
+        data.append(buffer, got);
+    }
+    return data;
+}
+
+} // namespace
+
+XmlLimits listXmlLimits()
+{
+    XmlLimits limits;
+    limits.maxDepth = 16; // a list needs 4 levels: root, list, item, value
+    limits.maxTextLength = qsizetype(1) << 20;
+    limits.maxCollectionItems = 100000;
+    return limits;
+}
+
+QByteArray encodeListLayers(QByteArrayView xml)
+{
+    return blowfishEncrypt(zlibCompress(xml, -1), keys::listSaveKeyText());
+}
+
+QByteArray decodeListLayers(QByteArrayView data)
+{
+    try {
+        return zlibInflate(blowfishDecrypt(data, keys::listLoadKeyText()), kMaxListXmlSize);
+    } catch (const Error &e) {
+        throw Error(QStringLiteral("not a launcher list, or one saved under another key, or a damaged one (%1)")
+                        .arg(e.message()));
+    }
+}
+
+QString findListText(const QString &text)
+{
+    // The markers' match lies on one line and runs from the first marker on it to the last.
+    static const QRegularExpression markers(QStringLiteral("#ServerInfo#([^\\r\\n]*)#ServerInfo#"));
+    const QRegularExpressionMatch match = markers.match(text);
+    if (!match.hasMatch())
+        return trimmedControl(text).toString();
+    // Base64 holds no spaces or control characters: those inside come from the page around the list.
+    QString list;
+    for (QChar c : match.capturedView(1))
+        if (!isSpaceOrControl(c))
+            list.append(c);
+    return list;
+}
+
+QString listFileText(const QByteArray &fileBytes)
+{
+    QString text;
+    for (const QString &line : textfile::splitLines(textfile::decode(fileBytes)))
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+void TServerInfo::SaveToStream(QIODevice &destination) const
+{
+    const QByteArray bytes = encodeListLayers(toXml());
+    if (destination.write(bytes) != bytes.size())
+        throw Error(QStringLiteral("cannot write the launcher list: %1").arg(destination.errorString()));
+}
+
+QString TServerInfo::SaveToText() const
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    SaveToStream(buffer);
+    return QString::fromLatin1(base64Encode(buffer.data()));
+}
+
+void TServerInfo::LoadFromStream(QIODevice &source, XmlReadReport *report)
+{
+    loadXml(decodeListLayers(readWhole(source)), report);
+}
+
+bool TServerInfo::LoadFromText(const QString &text, XmlReadReport *report)
+{
+    const QString list = findListText(text);
+    if (list.isEmpty())
+        return false;
+    QByteArray bytes = base64DecodeGroups(ansi::fromUnicode(list));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    LoadFromStream(buffer, report);
+    return true;
+}
+
+QByteArray TServerInfo::toXml() const
+{
+    return writeObjectXml(*this);
+}
+
+void TServerInfo::loadXml(QByteArrayView xml, XmlReadReport *report)
+{
+    if (xml.size() > kMaxListXmlSize)
+        throw Error(QStringLiteral("the list's XML is larger than %1 bytes").arg(kMaxListXmlSize));
+    // Read into a new object and take it over only when complete: a failed load leaves nothing half-read
+    // behind, and what the document leaves out has the values of a new list, not the previous document's.
+    TServerInfo fresh;
+    try {
+        readObjectXml(xml, fresh, report, listXmlLimits());
+    } catch (const Error &e) {
+        throw Error(QStringLiteral("the launcher list's XML is damaged: %1").arg(e.message()));
+    }
+    takeContent(fresh);
+}
+
+QByteArray listFileBytes(const TServerInfo &info)
+{
+    return ansi::fromUnicode(info.SaveToText() + QStringLiteral("\r\n"));
+}
+
+void saveListFile(const TServerInfo &info, const QString &path)
+{
+    QString error;
+    if (!textfile::atomicWrite(path, listFileBytes(info), &error))
+        throw Error(error);
+}
+
+bool loadListFile(const QString &path, TServerInfo &info, XmlReadReport *report)
+{
+    QByteArray bytes;
+    QString error;
+    if (!textfile::readBytes(path, &bytes, &error))
+        throw Error(error);
+    return info.LoadFromText(listFileText(bytes), report);
+}
+
+} // namespace vorn

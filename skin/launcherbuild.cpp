@@ -1,0 +1,283 @@
+#include "skin/launcherbuild.h"
+
+#include "framework/error.h"
+#include "platform/parallelzlib.h"
+#include "platform/peresources.h"
+#include "skin/launchercontrols.h"
+#include "skin/launcherform.h"
+#include "skin/skinfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <limits>
+#include <vector>
+
+namespace vorn {
+
+namespace {
+
+constexpr qint64 kMaxInt32 = std::numeric_limits<qint32>::max();
+constexpr qint64 kMaxIconFileSize = 64 << 20;
+constexpr qint64 kCopyChunk = 1 << 20;
+
+class Run {
+public:
+    Run(TuForm &form, const BuildRequest &request, BuildObserver *observer)
+        : m_form(form), m_request(request), m_observer(observer ? observer : &m_silent)
+    {
+    }
+
+    BuildResult build();
+
+private:
+    struct Item {
+        QString fileName;
+        EmbeddedEntryHeader header;
+        qint64 size = 0;
+    };
+
+    void advance() { m_observer->progress(++m_step, kBuildSteps); }
+    void checkCancel()
+    {
+        if (m_observer->cancelRequested())
+            throw Error(QStringLiteral("The build was cancelled."));
+    }
+    void write(QIODevice &out, const char *data, qint64 size)
+    {
+        if (out.write(data, size) != size)
+            throw Error(QStringLiteral("Cannot write %1: %2").arg(m_request.outputPath, out.errorString()));
+    }
+    void write(QIODevice &out, const QByteArray &bytes) { write(out, bytes.constData(), bytes.size()); }
+
+    QByteArray templateImage(BuildResult &result);
+    std::vector<Item> embeddedItems();
+    void writeEntry(QSaveFile &out, const Item &item, BuildResult &result);
+
+    TuForm &m_form;
+    const BuildRequest &m_request;
+    BuildObserver m_silent;
+    BuildObserver *m_observer;
+    int m_step = 0;
+    qint64 m_embedDone = 0, m_embedTotal = 0;
+};
+
+// The template image with the icon replaced when the icon file applies.
+QByteArray Run::templateImage(BuildResult &result)
+{
+    const QString &iconPath = m_request.iconPath;
+    const QFileInfo info(iconPath);
+    if (iconPath.isEmpty() || !info.isFile()) {
+        if (m_request.iconRequired)
+            throw Error(QStringLiteral("The icon file %1 does not exist.").arg(iconPath));
+        return m_request.templateImage;
+    }
+    const QByteArray icon = readFileBounded(iconPath, kMaxIconFileSize);
+    if (!pe::hasIconHeader(icon)) {
+        if (m_request.iconRequired)
+            throw Error(QStringLiteral("%1 is not an icon file.").arg(iconPath));
+        m_observer->note(QStringLiteral("%1 is not an icon file; the template keeps its own icon.").arg(iconPath));
+        return m_request.templateImage;
+    }
+    try {
+        QByteArray image = pe::replaceIcon(m_request.templateImage, icon);
+        result.iconReplaced = true;
+        return image;
+    } catch (const Error &e) {
+        throw Error(QStringLiteral("Cannot put the icon %1 into the launcher: %2").arg(iconPath, e.message()));
+    }
+}
+
+// The items to embed, with their headers checked before anything is written.
+std::vector<Run::Item> Run::embeddedItems()
+{
+    std::vector<Item> items;
+    const TEmbeddedFiles *files = m_form.embeddedFiles();
+    for (int i = 0; i < files->count(); ++i) {
+        const TEmbeddedFileItem *item = files->item(i);
+        if (item->fileName().isEmpty())
+            continue;
+        const QFileInfo info(item->fileName());
+        if (!info.isFile()) {
+            m_observer->note(QStringLiteral("The embedded file %1 does not exist; it is left out.").arg(item->fileName()));
+            continue;
+        }
+        Item entry;
+        entry.fileName = item->fileName();
+        entry.header.path = item->path();
+        entry.header.fileName = fileNamePart(item->fileName());
+        entry.header.compressed = item->zlib();
+        entry.header.replace = item->replace();
+        entry.size = info.size();
+        try {
+            encodeEmbeddedHeader(entry.header);
+        } catch (const Error &e) {
+            throw Error(QStringLiteral("Cannot embed %1: %2").arg(entry.fileName, e.message()));
+        }
+        if (!entry.header.compressed && entry.size > kMaxInt32)
+            throw Error(QStringLiteral("Cannot embed %1: %2 bytes are more than an entry can hold (2 GB); "
+                                       "compress it or split it.")
+                            .arg(entry.fileName)
+                            .arg(entry.size));
+        m_embedTotal += entry.size;
+        items.push_back(entry);
+    }
+    return items;
+}
+
+// Header with the length 0, the data streamed from the file, then the length filled in. At most the size
+// the file had when opened is read, so a growing file or a device cannot make the entry endless.
+void Run::writeEntry(QSaveFile &out, const Item &item, BuildResult &result)
+{
+    QFile file(item.fileName);
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential()) {
+        m_observer->message(buildtext::cannotEmbed + item.fileName);
+        return;
+    }
+    const qint64 size = file.size();
+    if (size == 0)
+        return;
+
+    const qint64 headerAt = out.pos();
+    EmbeddedEntryHeader header = item.header;
+    write(out, encodeEmbeddedHeader(header));
+    qint64 remaining = size;
+    const StreamReader read = [&](char *buffer, qint64 maxSize) -> qint64 {
+        checkCancel();
+        const qint64 n = file.read(buffer, std::min(maxSize, remaining));
+        if (n < 0)
+            throw Error(QStringLiteral("Cannot read %1: %2").arg(item.fileName, file.errorString()));
+        remaining -= n;
+        m_embedDone += n;
+        m_observer->embedProgress(m_embedDone, m_embedTotal);
+        return n;
+    };
+    qint64 written = 0;
+    const StreamWriter put = [&](const char *data, qint64 n) {
+        written += n;
+        if (written > kMaxInt32)
+            throw Error(QStringLiteral("Cannot embed %1: its compressed data exceed 2 GB, more than an entry "
+                                       "can hold.")
+                            .arg(item.fileName));
+        write(out, data, n);
+    };
+    if (header.compressed) {
+        ZlibStreamOptions options;
+        options.level = 9;
+        options.threads = m_request.threads;
+        zlibCompressStream(read, put, options);
+    } else {
+        QByteArray buffer(kCopyChunk, Qt::Uninitialized);
+        while (qint64 n = read(buffer.data(), buffer.size()))
+            put(buffer.constData(), n);
+    }
+
+    header.length = qint32(written);
+    const qint64 end = out.pos();
+    if (!out.seek(headerAt))
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(m_request.outputPath, out.errorString()));
+    write(out, encodeEmbeddedHeader(header));
+    if (!out.seek(end))
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(m_request.outputPath, out.errorString()));
+    ++result.embeddedEntries;
+}
+
+BuildResult Run::build()
+{
+    BuildResult result;
+    advance();
+
+    bool serverList = false, startButton = false;
+    for (const Component *c : m_form.components()) {
+        serverList = serverList || dynamic_cast<const TuTreeView *>(c) || dynamic_cast<const TuServerCombobox *>(c);
+        startButton = startButton || dynamic_cast<const TuStartBtton *>(c);
+    }
+    advance();
+    if (!serverList || !startButton) {
+        m_observer->progress(kBuildSteps, kBuildSteps);
+        m_observer->message(!serverList ? buildtext::noServerList : buildtext::noStartButton);
+    }
+
+    if (m_request.game.channel == 0) {
+        m_observer->message(buildtext::channelRefused);
+        return result;
+    }
+    advance();
+
+    // Everything that can be refused is checked before the output exists.
+    const QByteArray &carried = m_request.templateImage;
+    if (carried.isEmpty())
+        throw Error(QStringLiteral("No launcher template was given."));
+    if (carried.size() > kMaxInt32)
+        throw Error(QStringLiteral("The launcher template is larger than 2 GB."));
+    const QString listTemplate = m_request.options.gamelsturl;
+    const std::array<QString, 3> addresses = listAddresses(listTemplate, m_request.options.channel);
+    if (!listTemplate.isEmpty() && !listTemplate.contains(QStringLiteral("%s")))
+        m_observer->note(QStringLiteral("The list address template holds no \"%s\"; the channel number is not part "
+                                        "of the list addresses."));
+    TrailerRecord trailer;
+    trailer.title = launcherTitle(m_request.game.shortcutName);
+    trailer.listAddresses = addresses;
+    trailer.game.shortcutName = m_request.game.shortcutName;
+    trailer.game.listAddressTemplate = listTemplate;
+    trailer.game.signKey = m_request.options.signkey;
+    trailer.game.promotion = m_request.options.extension;
+    trailer.game.channel = m_request.options.channel;
+    encodeTrailerRecord(trailer);
+    const std::vector<Item> items = embeddedItems();
+    const QByteArray image = templateImage(result);
+    const QByteArray skin = skinBytes(m_form);
+    if (image.size() > kMaxInt32 - skin.size())
+        throw Error(QStringLiteral("The launcher template and the skin together exceed 2 GB."));
+
+    QSaveFile out(m_request.outputPath);
+    if (!out.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Cannot create %1: %2").arg(m_request.outputPath, out.errorString()));
+    advance();
+    write(out, image);
+
+    trailer.skinOffset = qint32(out.pos());
+    trailer.skinLength = qint32(skin.size());
+    write(out, skin);
+    advance();
+
+    for (const Item &item : items)
+        writeEntry(out, item, result);
+    advance();
+
+    advance();
+    write(out, encipherTrailer(encodeTrailerRecord(trailer)));
+    write(out, launcherFooter(quint32(carried.size())));
+    result.size = out.pos();
+    if (!out.commit())
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(m_request.outputPath, out.errorString()));
+    m_observer->progress(kBuildSteps, kBuildSteps);
+
+    result.built = true;
+    result.skinOffset = trailer.skinOffset;
+    result.skinLength = trailer.skinLength;
+    return result;
+}
+
+} // namespace
+
+BuildResult buildLauncher(TuForm &form, const BuildRequest &request, BuildObserver *observer)
+{
+    return Run(form, request, observer).build();
+}
+
+QString defaultLauncherPath(const QString &folder, const QString &shortcutName)
+{
+    static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+    bool usable = !shortcutName.trimmed().isEmpty() && shortcutName != QLatin1String(".") &&
+                  shortcutName != QLatin1String("..");
+    for (QChar c : shortcutName)
+        usable = usable && c.unicode() >= 0x20 && !forbidden.contains(c);
+    if (!usable)
+        throw Error(QStringLiteral("The shortcut name \"%1\" cannot be a file name; name the output file.").arg(shortcutName));
+    return QDir(folder).filePath(shortcutName + QStringLiteral(".exe"));
+}
+
+} // namespace vorn

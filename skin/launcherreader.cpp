@@ -1,0 +1,176 @@
+#include "skin/launcherreader.h"
+
+#include "framework/componentstream.h"
+#include "framework/error.h"
+#include "skin/launcherform.h"
+#include "skin/skinfile.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtEndian>
+
+namespace vorn {
+
+namespace {
+
+constexpr qint64 kMaxEntries = 1'000'000;
+
+QByteArray readAt(QFile &file, qint64 offset, qint64 size)
+{
+    if (!file.seek(offset))
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    QByteArray bytes = file.read(size);
+    if (bytes.size() != size)
+        throw Error(QStringLiteral("Cannot read %1 at offset %2.").arg(file.fileName()).arg(offset));
+    return bytes;
+}
+
+bool isZlibHeader(const QByteArray &two)
+{
+    if (two.size() < 2)
+        return false;
+    const unsigned cmf = quint8(two[0]), flg = quint8(two[1]);
+    return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && (cmf * 256 + flg) % 31 == 0 && !(flg & 0x20);
+}
+
+} // namespace
+
+LauncherInfo readLauncher(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    LauncherInfo info;
+    info.fileSize = file.size();
+    const qint64 tail = kEncipheredTrailerSize + kLauncherFooterSize;
+    if (info.fileSize < tail)
+        throw Error(QStringLiteral("%1 is not a launcher: it is too short for a trailer and a footer.").arg(path));
+
+    const QByteArray footer = readAt(file, info.fileSize - kLauncherFooterSize, kLauncherFooterSize);
+    info.footerTemplateSize = qFromLittleEndian<quint32>(footer.constData());
+    info.marker = qFromLittleEndian<quint32>(footer.constData() + 4);
+    if (info.marker != kLauncherMarker)
+        throw Error(QStringLiteral("%1 is not a launcher: its footer lacks the marker %2.").arg(path).arg(kLauncherMarker));
+
+    info.trailerOffset = info.fileSize - tail;
+    const QByteArray record = decipherTrailer(readAt(file, info.trailerOffset, kEncipheredTrailerSize));
+    try {
+        info.trailer = decodeTrailerRecord(record, &info.reservedZero);
+    } catch (const Error &e) {
+        throw Error(QStringLiteral("%1: the trailer does not decipher to a launcher record (%2)").arg(path, e.message()));
+    }
+    const qint64 skinOffset = info.trailer.skinOffset, skinLength = info.trailer.skinLength;
+    if (skinOffset < 0 || skinLength < 0 || skinOffset > info.trailerOffset || skinLength > info.trailerOffset - skinOffset)
+        throw Error(QStringLiteral("%1: the skin data (offset %2, %3 bytes) lie outside the space before the trailer.")
+                        .arg(path)
+                        .arg(skinOffset)
+                        .arg(skinLength));
+
+    if (skinLength > kMaxSkinFileSize) {
+        info.skinError = QStringLiteral("the skin data are larger than %1 MB").arg(kMaxSkinFileSize >> 20);
+    } else {
+        try {
+            ReadReport report;
+            loadSkin(readAt(file, skinOffset, skinLength), &report);
+            info.skinDecodes = true;
+            info.skinSkipped = report.skipped;
+        } catch (const Error &e) {
+            info.skinError = e.message();
+        }
+    }
+
+    // The entries follow each other without a count, from the end of the skin data to the trailer.
+    qint64 at = skinOffset + skinLength;
+    while (at < info.trailerOffset) {
+        if (qint64(info.entries.size()) >= kMaxEntries) {
+            info.entriesError = QStringLiteral("more than %1 entries").arg(kMaxEntries);
+            break;
+        }
+        if (info.trailerOffset - at < kEmbeddedHeaderSize) {
+            info.entriesError = QStringLiteral("%1 bytes at offset %2 are too few for an entry header")
+                                    .arg(info.trailerOffset - at)
+                                    .arg(at);
+            break;
+        }
+        LauncherEntry entry;
+        entry.headerOffset = at;
+        entry.dataOffset = at + kEmbeddedHeaderSize;
+        try {
+            entry.header = decodeEmbeddedHeader(readAt(file, at, kEmbeddedHeaderSize));
+        } catch (const Error &e) {
+            info.entriesError = QStringLiteral("entry at offset %1: %2").arg(at).arg(e.message());
+            break;
+        }
+        if (entry.header.length < 0 || entry.header.length > info.trailerOffset - entry.dataOffset) {
+            info.entriesError = QStringLiteral("entry at offset %1: its %2 bytes of data run past the trailer")
+                                    .arg(at)
+                                    .arg(entry.header.length);
+            break;
+        }
+        if (entry.header.compressed && entry.header.length >= 2)
+            entry.zlibHeader = isZlibHeader(readAt(file, entry.dataOffset, 2));
+        at = entry.dataOffset + entry.header.length;
+        info.entries.push_back(entry);
+    }
+    return info;
+}
+
+QByteArray launcherInfoJson(const LauncherInfo &info)
+{
+    const TrailerRecord &t = info.trailer;
+    QJsonObject game{
+        {QStringLiteral("shortcutName"), t.game.shortcutName},
+        {QStringLiteral("listAddressTemplate"), t.game.listAddressTemplate},
+        {QStringLiteral("signKey"), t.game.signKey},
+        {QStringLiteral("promotion"), t.game.promotion},
+        {QStringLiteral("channel"), t.game.channel},
+    };
+    QJsonObject trailer{
+        {QStringLiteral("offset"), info.trailerOffset},
+        {QStringLiteral("title"), t.title},
+        {QStringLiteral("listAddresses"), QJsonArray{t.listAddresses[0], t.listAddresses[1], t.listAddresses[2]}},
+        {QStringLiteral("skinLength"), t.skinLength},
+        {QStringLiteral("skinOffset"), t.skinOffset},
+        {QStringLiteral("reservedZero"), info.reservedZero},
+        {QStringLiteral("gameRecord"), game},
+    };
+    QJsonObject skin{
+        {QStringLiteral("offset"), t.skinOffset},
+        {QStringLiteral("length"), t.skinLength},
+        {QStringLiteral("decodes"), info.skinDecodes},
+    };
+    if (!info.skinError.isEmpty())
+        skin.insert(QStringLiteral("error"), info.skinError);
+    if (!info.skinSkipped.isEmpty())
+        skin.insert(QStringLiteral("skipped"), QJsonArray::fromStringList(info.skinSkipped));
+    QJsonArray entries;
+    for (const LauncherEntry &e : info.entries) {
+        QJsonObject entry{
+            {QStringLiteral("offset"), e.headerOffset},
+            {QStringLiteral("dataOffset"), e.dataOffset},
+            {QStringLiteral("path"), e.header.path},
+            {QStringLiteral("fileName"), e.header.fileName},
+            {QStringLiteral("compressed"), e.header.compressed},
+            {QStringLiteral("replace"), e.header.replace},
+            {QStringLiteral("length"), e.header.length},
+        };
+        if (e.header.compressed)
+            entry.insert(QStringLiteral("zlibHeader"), e.zlibHeader);
+        entries.append(entry);
+    }
+    QJsonObject root{
+        {QStringLiteral("fileSize"), info.fileSize},
+        {QStringLiteral("footer"), QJsonObject{{QStringLiteral("templateSize"), qint64(info.footerTemplateSize)},
+                                               {QStringLiteral("marker"), qint64(info.marker)}}},
+        {QStringLiteral("trailer"), trailer},
+        {QStringLiteral("skin"), skin},
+        {QStringLiteral("embeddedFiles"), entries},
+    };
+    if (!info.entriesError.isEmpty())
+        root.insert(QStringLiteral("embeddedFilesError"), info.entriesError);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+} // namespace vorn

@@ -1,0 +1,43 @@
+#pragma once
+// Reading a generated launcher back: footer, trailer, game record, skin data and embedded file entries.
+// A launcher is outside input: every offset and length is checked against the file before it is used.
+#include "skin/launcherrecords.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace vorn {
+
+struct LauncherEntry {
+    qint64 headerOffset = 0;
+    qint64 dataOffset = 0;
+    EmbeddedEntryHeader header;
+    bool zlibHeader = false; // compressed data that begins with a valid zlib header
+};
+
+struct LauncherInfo {
+    qint64 fileSize = 0;
+    quint32 footerTemplateSize = 0;
+    quint32 marker = 0;
+    qint64 trailerOffset = 0;
+    TrailerRecord trailer;
+    bool reservedZero = true; // the trailer's and the game record's reserved bytes are zero
+
+    bool skinDecodes = false; // the skin data read as a launcher form
+    QString skinError;
+    QStringList skinSkipped; // properties the reader skipped
+
+    std::vector<LauncherEntry> entries;
+    QString entriesError; // the entries after the skin do not fill the space before the trailer exactly
+};
+
+// Throws Error when the file cannot be read or is not a launcher (no footer marker, a trailer that does not
+// decipher to a record, a skin range outside the file).
+LauncherInfo readLauncher(const QString &path);
+
+// The information as a JSON object (UTF-8, indented).
+QByteArray launcherInfoJson(const LauncherInfo &info);
+
+} // namespace vorn

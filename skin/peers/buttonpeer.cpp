@@ -1,0 +1,103 @@
+#include "skin/peers/buttonpeer.h"
+
+#include "skin/launchercontrols.h"
+#include "skin/launcherclasses.h"
+#include "skin/peers/peerutil.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vorn {
+
+ImageButtonWidget::ImageButtonWidget(TuImageButton &button) : m_button(button)
+{
+    setAttribute(Qt::WA_Hover);
+    reloadPictures();
+}
+
+void ImageButtonWidget::reloadPictures()
+{
+    const ButtonPicture *pics[4] = {m_button.picture(), m_button.pictureHot(), m_button.pictureDown(),
+                                    m_button.pictureDisabled()};
+    for (int i = 0; i < 4; ++i)
+        m_pictures[i] = decodePixmap(pics[i]->data());
+    update();
+}
+
+int ImageButtonWidget::state() const
+{
+    if (!m_button.enabled())
+        return TuImageButton::Disabled;
+    if (m_pressed && m_hover)
+        return TuImageButton::Down;
+    if (m_hover)
+        return TuImageButton::Hot;
+    return TuImageButton::Normal;
+}
+
+void ImageButtonWidget::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const int s = state();
+    const QPixmap &pic = m_pictures[s].isNull() ? m_pictures[TuImageButton::Normal] : m_pictures[s];
+    if (!pic.isNull()) {
+        p.drawPixmap(rect(), pic);
+        return;
+    }
+    // No picture at all: an outline with the class's caption, so the button can be found and picked.
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill(255, 255, 255, s == TuImageButton::Hot ? 90 : 50);
+    p.fillRect(rect().adjusted(0, 0, -1, -1), fill);
+    QPen pen(QColor(40, 120, 220), 1, Qt::DashLine);
+    p.setPen(pen);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    QString caption = m_button.className();
+    for (const PaletteEntry &e : launcherPalette())
+        if (e.cls == &m_button.classInfo())
+            caption = e.caption;
+    p.setPen(QColor(20, 60, 140));
+    p.drawText(rect().adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextWordWrap, caption);
+}
+
+void ImageButtonWidget::enterEvent(QEnterEvent *)
+{
+    m_hover = true;
+    update();
+}
+
+void ImageButtonWidget::leaveEvent(QEvent *)
+{
+    m_hover = false;
+    update();
+}
+
+void ImageButtonWidget::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    m_pressed = true;
+    m_hover = rect().contains(e->position().toPoint());
+    update();
+}
+
+void ImageButtonWidget::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton || !m_pressed)
+        return;
+    m_pressed = false;
+    const bool inside = rect().contains(e->position().toPoint());
+    update();
+    if (inside && m_button.enabled())
+        m_button.click();
+}
+
+ImageButtonPeer::ImageButtonPeer(TuImageButton &button) : PeerBase(button, new ImageButtonWidget(button)) {}
+
+void ImageButtonPeer::apply(const QString &name)
+{
+    PeerBase::apply(name);
+    if (name.isEmpty() || name.startsWith(QLatin1String("Picture")))
+        static_cast<ImageButtonWidget *>(widget())->reloadPictures();
+}
+
+} // namespace vorn

@@ -1,0 +1,161 @@
+#include "skin/peers/peerbase.h"
+
+#include "app/application.h"
+#include "framework/error.h"
+#include "skin/peers/peerutil.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+
+namespace vorn {
+
+// Sees every input event of a peer's widget (and of the widgets inside it) before the widget does.
+class InputRouter : public QObject {
+public:
+    explicit InputRouter(PeerBase &peer) : m_peer(peer) {}
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (!isInput(event->type()))
+            return false;
+        Control &c = m_peer.control();
+        if (c.designing()) {
+            CustomForm *form = m_peer.form();
+            return form && form->designer() && form->designer()->isDesignEvent(&c, event);
+        }
+        if (event->type() == QEvent::MouseButtonPress && m_peer.dragsWindow() &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            startSystemMove(m_peer.widget());
+            return true;
+        }
+        return false;
+    }
+
+    static bool isInput(QEvent::Type t)
+    {
+        switch (t) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::HoverEnter:
+        case QEvent::HoverLeave:
+        case QEvent::HoverMove:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    PeerBase &m_peer;
+};
+
+PeerBase::PeerBase(Control &control, QWidget *widget) : m_control(control), m_widget(widget)
+{
+    m_router = new InputRouter(*this);
+    widget->installEventFilter(m_router);
+    for (QWidget *inner : widget->findChildren<QWidget *>())
+        inner->installEventFilter(m_router);
+}
+
+PeerBase::~PeerBase()
+{
+    delete m_widget.data();
+    delete m_router;
+}
+
+CustomForm *PeerBase::form() const { return m_control.parentForm(); }
+
+void PeerBase::attached()
+{
+    applyParent();
+    if (auto *w = dynamic_cast<WinControl *>(&m_control))
+        for (Control *child : w->controls())
+            child->widget();
+    apply(QString());
+}
+
+void PeerBase::propertyChanged(const QString &name)
+{
+    if (!m_widget)
+        return;
+    if (name == QLatin1String("Parent")) {
+        applyParent();
+        apply(QString());
+        return;
+    }
+    if (name == QLatin1String("ZOrder")) {
+        restack();
+        return;
+    }
+    apply(name);
+}
+
+void PeerBase::applyParent()
+{
+    WinControl *parent = m_control.parent();
+    QWidget *parentWidget = parent ? parent->widget() : nullptr;
+    if (dynamic_cast<CustomForm *>(&m_control) && !parentWidget)
+        return; // a form without parent stays a top-level window
+    if (m_widget->parentWidget() != parentWidget) {
+        m_widget->setParent(parentWidget);
+        if (parentWidget && m_control.visible())
+            m_widget->show();
+    }
+    restack();
+}
+
+void PeerBase::restack()
+{
+    if (WinControl *parent = m_control.parent())
+        for (Control *sibling : parent->controls())
+            if (ControlPeer *p = sibling->peer())
+                if (QWidget *w = p->widget())
+                    w->raise();
+}
+
+void PeerBase::applyGeometry()
+{
+    m_widget->setGeometry(m_control.boundsRect());
+}
+
+void PeerBase::apply(const QString &name)
+{
+    const bool all = name.isEmpty();
+    if (all || name == QLatin1String("Left") || name == QLatin1String("Top") || name == QLatin1String("Width") ||
+        name == QLatin1String("Height"))
+        applyGeometry();
+    if (all || name == QLatin1String("Visible") || name == QLatin1String("Designing"))
+        // Hidden controls stay visible while designed, so that the operator can reach them.
+        m_widget->setVisible(m_control.visible() || m_control.designing());
+    if (all || name == QLatin1String("Enabled"))
+        m_widget->setEnabled(m_control.enabled() || m_control.designing());
+    if (all || name == QLatin1String("Font"))
+        m_widget->setFont(toQFont(*m_control.font()));
+    if (all || name == QLatin1String("Cursor"))
+        m_widget->setCursor(toCursorShape(m_control.cursor()));
+    if (all || name == QLatin1String("Hint"))
+        m_widget->setToolTip(m_control.hint());
+    if (!all)
+        m_widget->update();
+}
+
+void PeerBase::runAction(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const Error &e) {
+        Application::showException(e.message());
+    } catch (const std::exception &e) {
+        Application::showException(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+} // namespace vorn

@@ -1,0 +1,13 @@
+#pragma once
+// Draws a launcher form as the launcher shows it, without putting a window on any screen.
+#include <QImage>
+
+namespace vorn {
+
+class TuForm;
+
+// The form's window as an image: see-through pixels (TransparentColor) become transparent, and the whole
+// image takes the form's AlphaBlendValue when AlphaBlend is on. Needs a QApplication.
+QImage renderLauncherForm(TuForm &form);
+
+} // namespace vorn

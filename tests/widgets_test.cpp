@@ -1,0 +1,205 @@
+// Launcher components on screen: state pictures, the flat resolution box, preview windows, input routing
+// in design state and the renderer.
+#include "framework/colors.h"
+#include "framework/error.h"
+#include "qtprint.h"
+#include "skin/clienthost.h"
+#include "skin/defaultskin.h"
+#include "skin/launchercontrols.h"
+#include "skin/launcherform.h"
+#include "skin/peers/buttonpeer.h"
+#include "skin/peers/peerbase.h"
+#include "skin/preview.h"
+#include "skin/skinfile.h"
+#include "skin/skinrender.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vorn;
+
+namespace {
+
+QByteArray solidPng(QColor c, QSize size = {40, 20})
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(c);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+template <class T> T *place(TuForm &form, const char *name, QRect r = {10, 10, 40, 20})
+{
+    auto *c = new T(&form);
+    c->setName(QString::fromLatin1(name));
+    c->setParent(&form);
+    c->setBounds(r.x(), r.y(), r.width(), r.height());
+    return c;
+}
+
+QColor centre(QWidget *w)
+{
+    return w->grab().toImage().pixelColor(w->width() / 2, w->height() / 2);
+}
+
+struct Fixture : ::testing::Test {
+    void SetUp() override { installLauncherPeers(); }
+};
+
+} // namespace
+
+using Widgets = Fixture;
+
+TEST_F(Widgets, ButtonStatePicturesSwitchOnHoverPressAndDisable)
+{
+    auto form = newLauncherForm();
+    auto *b = place<TuStartBtton>(*form, "B");
+    b->picture()->setData(solidPng(Qt::red));
+    b->pictureHot()->setData(solidPng(Qt::green));
+    b->pictureDown()->setData(solidPng(Qt::blue));
+    form->widget()->show();
+    auto *w = static_cast<ImageButtonWidget *>(b->widget());
+    EXPECT_EQ(centre(w), QColor(Qt::red));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(w, &enter);
+    EXPECT_EQ(centre(w), QColor(Qt::green));
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(centre(w), QColor(Qt::blue));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(centre(w), QColor(Qt::green));
+    EXPECT_TRUE(b->enabled()); // no host in the builder: nothing happens, the button stays usable
+    b->setEnabled(false);      // no disabled picture: the normal one stands in
+    EXPECT_EQ(centre(w), QColor(Qt::red));
+    b->pictureDisabled()->setData(solidPng(Qt::gray));
+    EXPECT_EQ(centre(w), QColor(Qt::gray));
+}
+
+TEST_F(Widgets, ResolutionBoxDrawsItsButtonPictureOnlyWhenFlat)
+{
+    auto form = newLauncherForm();
+    auto *box = place<TuResolutionCombobox>(*form, "R", {10, 10, 120, 24});
+    box->buttonPicture()->setGraphic(QStringLiteral("TPngImage"), solidPng(Qt::magenta, {17, 22}));
+    form->widget()->show();
+    QWidget *w = box->widget();
+    auto buttonPixel = [&] { return w->grab().toImage().pixelColor(w->width() - 9, w->height() / 2); };
+    EXPECT_NE(buttonPixel(), QColor(Qt::magenta));
+    box->setCtl3D(false);
+    EXPECT_EQ(buttonPixel(), QColor(Qt::magenta));
+    EXPECT_EQ(w->grab().toImage().pixelColor(0, w->height() / 2), QColor(127, 157, 185)); // the flat frame
+}
+
+TEST_F(Widgets, PreviewIsACopyThatItsCloseButtonEndsAlone)
+{
+    auto designed = newLauncherForm();
+    designed->setCaption(QStringLiteral("设计"));
+    place<TuCloseButton>(*designed, "Close", {5, 5, 30, 30});
+    Component owner;
+    TuForm *preview = showPreview(*designed, &owner);
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^_[0-9A-F]{8}(_[0-9A-F]{4}){3}_[0-9A-F]{12}$"))
+                    .match(preview->name())
+                    .hasMatch())
+        << preview->name().toStdString();
+    EXPECT_EQ(preview->caption(), QStringLiteral("设计"));
+    EXPECT_FALSE(preview->designing());
+    QPointer<QWidget> window = preview->widget();
+    EXPECT_TRUE(window->isVisible());
+    auto *close = dynamic_cast<TuCloseButton *>(preview->findComponent(QStringLiteral("Close")));
+    ASSERT_TRUE(close);
+    QTest::mouseClick(close->widget(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::qWait(20);
+    EXPECT_TRUE(window.isNull()); // window and form are gone
+    EXPECT_EQ(owner.componentCount(), 0);
+    EXPECT_EQ(designed->findComponent(QStringLiteral("Close"))->name(), QStringLiteral("Close"));
+
+    TuForm *second = showPreview(*designed, &owner);
+    QPointer<QWidget> secondWindow = second->widget();
+    EXPECT_EQ(owner.componentCount(), 1);
+    owner.destroyComponents(); // the editor goes: its previews go with it
+    EXPECT_TRUE(secondWindow.isNull());
+}
+
+namespace {
+struct SwallowAll : DesignerHook {
+    int seen = 0;
+    bool isDesignEvent(Control *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease)
+            ++seen;
+        return true;
+    }
+};
+struct UrlHost : IuClientHost {
+    QStringList urls;
+    void StartGame() override {}
+    void CloseLauncher() override {}
+    void RegisterAccount() override {}
+    void ChangePassword() override {}
+    void GetBackPassword() override {}
+    void OpenUrl(const QString &url) override { urls << url; }
+    void GameSettings() override {}
+    void RepairGame() override {}
+    void SelectResolution() override {}
+};
+} // namespace
+
+TEST_F(Widgets, InputOfDesignedControlsGoesToTheDesigner)
+{
+    auto host = std::make_shared<UrlHost>();
+    setClientHost(host);
+    auto form = newLauncherForm();
+    auto *url = place<TuURLButton>(*form, "U");
+    url->setProperty(QStringLiteral("URL"), QStringLiteral("https://example.org/"));
+    SwallowAll designer;
+    form->setDesigner(&designer);
+    form->setDesigning(true);
+    form->widget()->show();
+    QTest::mouseClick(url->widget(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(designer.seen, 1);
+    EXPECT_TRUE(host->urls.isEmpty());
+    form->setDesigning(false);
+    QTest::mouseClick(url->widget(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(host->urls, QStringList{QStringLiteral("https://example.org/")});
+    EXPECT_TRUE(url->enabled());
+    setClientHost(nullptr);
+}
+
+TEST_F(Widgets, RendererCutsTheTransparentColourAndKeepsTheRest)
+{
+    auto form = newLauncherForm();
+    form->setClientWidth(100);
+    form->setClientHeight(60);
+    form->setColor(0xFF00FF); // magenta background, see-through
+    form->setProperty(QStringLiteral("TransparentColor"), true);
+    form->setProperty(QStringLiteral("TransparentColorValue"), 0xFF00FF);
+    auto *b = place<TuStartBtton>(*form, "B", {10, 10, 40, 20});
+    b->picture()->setData(solidPng(Qt::yellow));
+    const QImage img = renderLauncherForm(*form);
+    ASSERT_EQ(img.size(), QSize(100, 60));
+    EXPECT_EQ(qAlpha(img.pixel(80, 50)), 0);
+    EXPECT_EQ(img.pixelColor(20, 20), QColor(Qt::yellow));
+    EXPECT_FALSE(form->peer()); // rendering leaves no window behind
+}
+
+TEST_F(Widgets, DefaultSkinLoadsAndHasEveryPartAnOperatorExpects)
+{
+    auto form = loadSkin(defaultSkinBytes());
+    for (const char *cls : {"TuImage", "TuTreeView", "TuWebBrowser", "TuIDEdit", "TuPWEdit", "TuStartBtton",
+                            "TuCloseButton", "TuMinimizeButton", "TuRegisterButton", "TuChangePassButton",
+                            "TuGetBackPassButton", "TuURLButton", "TuCurProgressBar", "TuAllProgressBar",
+                            "TuInfLable", "TuResolutionCombobox"}) {
+        bool found = false;
+        for (Component *c : form->components())
+            found |= c->className() == QLatin1String(cls);
+        EXPECT_TRUE(found) << cls;
+    }
+    const QImage img = renderLauncherForm(*form);
+    EXPECT_EQ(img.size(), QSize(form->clientWidth(), form->clientHeight()));
+}
