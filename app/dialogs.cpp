@@ -1,6 +1,7 @@
 #include "app/dialogs.h"
 
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace vorn::dialogs {
@@ -9,6 +10,12 @@ namespace {
 Handler &handler()
 {
     static Handler h;
+    return h;
+}
+
+FileHandler &fileHandler()
+{
+    static FileHandler h;
     return h;
 }
 
@@ -65,6 +72,35 @@ void error(QWidget *parent, const QString &text, const QString &caption)
 Answer question(QWidget *parent, const QString &text, int buttons)
 {
     return show(parent, Kind::Question, hintCaption(), text, buttons);
+}
+
+void setFileHandler(FileHandler h) { fileHandler() = std::move(h); }
+
+QString openFileName(QWidget *parent, const QString &caption, const QString &start, const QString &filter)
+{
+    if (fileHandler())
+        return fileHandler()(FileKind::Open, caption, start, filter);
+    return QFileDialog::getOpenFileName(parent, caption, start, filter);
+}
+
+QString saveFileName(QWidget *parent, const QString &caption, const QString &start, const QString &filter,
+                     const QString &suffix)
+{
+    if (fileHandler())
+        return fileHandler()(FileKind::Save, caption, start, filter);
+    QFileDialog dialog(parent, caption, start, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString existingFolder(QWidget *parent, const QString &caption, const QString &start)
+{
+    if (fileHandler())
+        return fileHandler()(FileKind::Folder, caption, start, QString());
+    return QFileDialog::getExistingDirectory(parent, caption, start);
 }
 
 } // namespace vorn::dialogs

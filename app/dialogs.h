@@ -23,4 +23,17 @@ void warning(QWidget *parent, const QString &text);
 void error(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("错误"));
 Answer question(QWidget *parent, const QString &text, int buttons = YesButton | NoButton);
 
+// File and folder choosers, answered by tests like the message boxes. `filter` is in Qt's form
+// ("登陆器皮肤文件 (*.vornskin)"). The result is empty when the operator cancels.
+enum class FileKind { Open, Save, Folder };
+using FileHandler = std::function<QString(FileKind kind, const QString &caption, const QString &start,
+                                          const QString &filter)>;
+void setFileHandler(FileHandler handler);
+
+QString openFileName(QWidget *parent, const QString &caption, const QString &start, const QString &filter);
+// `suffix` is added to a typed name without one.
+QString saveFileName(QWidget *parent, const QString &caption, const QString &start, const QString &filter,
+                     const QString &suffix);
+QString existingFolder(QWidget *parent, const QString &caption, const QString &start);
+
 } // namespace vorn::dialogs

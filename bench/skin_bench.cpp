@@ -231,7 +231,7 @@ void WriteFloor(benchmark::State &state)
         compress2(reinterpret_cast<Bytef *>(z.data()), &size, reinterpret_cast<const Bytef *>(stream.constData()),
                   uLong(stream.size()), Z_DEFAULT_COMPRESSION);
         const qsizetype whole = qsizetype(size) / 8 * 8;
-        QByteArray out(8 + qsizetype(size), '\0');
+        QByteArray out(8 + qsizetype(size), Qt::Uninitialized);
         unsigned char iv[8] = {};
         BF_cbc_encrypt(reinterpret_cast<const unsigned char *>(z.constData()),
                        reinterpret_cast<unsigned char *>(out.data()) + 8, long(whole), &bf.key, iv, BF_ENCRYPT);

@@ -1,6 +1,7 @@
 #include "framework/componentstream.h"
 
 #include "framework/collection.h"
+#include "framework/control.h"
 #include "framework/valuecodec.h"
 
 #include <cstring>
@@ -220,8 +221,15 @@ private:
         }
         c->setName(name);
         m_loaded.push_back(c);
-        if (parent)
+        if (parent) {
             c->setStreamParent(parent);
+            // A control inside a record that cannot parent it (a button, a non-visual component) would be
+            // owned by the form yet shown nowhere, and the next save would drop it without a word.
+            auto *control = dynamic_cast<Control *>(c);
+            if (control && !control->parent())
+                throw Error(QStringLiteral("%1 \"%2\" sits inside %3 \"%4\", which cannot hold controls")
+                                .arg(className, name, parent->className(), parent->name()));
+        }
         const QString path = name.isEmpty() ? className : name;
         while (r.peekByte() != 0)
             readProperty(*c, path, depth);

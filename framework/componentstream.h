@@ -23,7 +23,8 @@ QByteArray writeComponentStream(const Component &root);
 
 // Reads a stream into the existing `root`: its properties go to root, each child record creates a
 // component of the named class owned by root. Throws Error for a damaged stream, a missing signature,
-// a root of another class or an unknown class; property errors are skipped and listed in `report`.
+// a root of another class, an unknown class or a control nested in a record that cannot parent it;
+// property errors are skipped and listed in `report`.
 void readComponentStream(const QByteArray &stream, Component &root, ReadReport *report = nullptr,
                          const StreamLimits &limits = {});
 

@@ -22,7 +22,9 @@ DefinedProperty bytesProperty()
     return d;
 }
 
-QImage decode(const QByteArray &bytes)
+} // namespace
+
+QImage decodeImage(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return {};
@@ -34,7 +36,6 @@ QImage decode(const QByteArray &bytes)
     reader.setAllocationLimit(256);
     return reader.read();
 }
-} // namespace
 
 const ClassInfo &ImageBytes::staticClassInfo()
 {
@@ -63,7 +64,7 @@ void ImageBytes::setData(const QByteArray &bytes)
     changed(QStringLiteral("Data"));
 }
 
-QImage ImageBytes::image() const { return decode(m_data); }
+QImage ImageBytes::image() const { return decodeImage(m_data); }
 
 const ClassInfo &Picture::staticClassInfo()
 {
@@ -119,7 +120,7 @@ bool Picture::loadFromBytes(const QByteArray &fileBytes)
     return true;
 }
 
-QImage Picture::image() const { return decode(m_data); }
+QImage Picture::image() const { return decodeImage(m_data); }
 
 static bool hasLengthPrefix(const QString &cls)
 {

@@ -9,6 +9,10 @@
 
 namespace vorn {
 
+// Decodes image file bytes for display; a null image for empty or unknown data. A crafted header cannot
+// make it allocate more than a launcher picture ever needs.
+QImage decodeImage(const QByteArray &bytes);
+
 // The bytes of one image file (PNG, JPEG, BMP, GIF, ...) or, for the form's icon, one ICO file.
 class ImageBytes : public Persistent {
     VORN_CLASS

@@ -65,7 +65,9 @@ qsizetype firstBadXmlChar(QStringView s)
 
 class XmlWriter {
 public:
-    explicit XmlWriter(QByteArray *out) : w(out) {}
+    // Writing into a QString and converting once at the end is several times faster than letting the
+    // writer encode every piece into a byte device.
+    explicit XmlWriter(QString *out) : w(out) {}
 
     void writeRoot(const Persistent &root)
     {
@@ -346,7 +348,7 @@ private:
     int findProperty(Seen &seen, QStringView name)
     {
         const size_t n = seen.props.size();
-        if (seen.hint < n && seen.props[seen.hint]->name == name)
+        if (seen.hint < n && seen.props[seen.hint]->name == name && takesPart(*seen.props[seen.hint]))
             return int(seen.hint);
         for (size_t i = 0; i < n; ++i)
             if (seen.props[i]->name.compare(name, Qt::CaseInsensitive) == 0 && takesPart(*seen.props[i]))
@@ -511,13 +513,13 @@ private:
 
 QByteArray writeObjectXml(const Persistent &root)
 {
-    QByteArray out;
+    QString out;
     {
         XmlWriter writer(&out);
         writer.writeRoot(root);
     }
-    out.append("\r\n");
-    return out;
+    out.append(QStringLiteral("\r\n"));
+    return out.toUtf8();
 }
 
 void readObjectXml(QByteArrayView xml, Persistent &root, XmlReadReport *report, const XmlLimits &limits)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a VORN_FUZZ build for SECONDS each, starting from its committed corpus.
+# Runs every fuzz target (fuzz/*_fuzz.cpp) of a VORN_FUZZ build for SECONDS each, starting from its
+# committed corpus.
 # New inputs go to a scratch folder under BUILD_DIR (the committed corpus stays as it is); a crash, leak,
 # timeout or memory blow-up stops the run with a non-zero exit, its input saved under BUILD_DIR/fuzz-artifacts.
 # Usage: fuzz/run.sh BUILD_DIR SECONDS
@@ -15,7 +16,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
 status=0
-for target in stream_reader_fuzz text_form_fuzz; do
+for source in "$here"/*_fuzz.cpp; do
+  target=$(basename "$source" .cpp)
   bin="$build/fuzz/$target"
   [ -x "$bin" ] || { echo "missing $bin; build the fuzz_targets target first" >&2; exit 1; }
   scratch="$build/fuzz-corpus/$target"
@@ -25,9 +27,11 @@ for target in stream_reader_fuzz text_form_fuzz; do
   [ -f "$here/$target.dict" ] && dict=(-dict="$here/$target.dict")
   echo "== $target for ${seconds}s"
   # The first folder receives new inputs; the committed corpus is only read.
+  corpus=()
+  [ -d "$here/corpus/$target" ] && corpus=("$here/corpus/$target")
   if ! "$bin" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$artifacts" "${dict[@]}" \
-      "$scratch" "$here/corpus/$target"; then
+      "$scratch" "${corpus[@]}"; then
     echo "!! $target found a failing input; see $artifacts" >&2
     status=1
   fi

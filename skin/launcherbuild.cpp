@@ -208,8 +208,8 @@ BuildResult Run::build()
 
     // Everything that can be refused is checked before the output exists.
     const QByteArray &carried = m_request.templateImage;
-    if (carried.isEmpty())
-        throw Error(QStringLiteral("No launcher template was given."));
+    if (!carried.startsWith("MZ"))
+        throw Error(QStringLiteral("The launcher template is not a Windows executable."));
     if (carried.size() > kMaxInt32)
         throw Error(QStringLiteral("The launcher template is larger than 2 GB."));
     const QString listTemplate = m_request.options.gamelsturl;

@@ -481,8 +481,14 @@ TEST(ListXml, ReaderRules)
          0},
         {"the first of two elements counts", doc("<MaxClient>5</MaxClient><MaxClient>6</MaxClient>"),
          [](const TServerInfo &i) { EXPECT_EQ(i.maxClient(), 5); }, 1},
-        {"unknown elements are ignored", doc("<Future>1</Future><StateText>x</StateText><MaxClient>4</MaxClient>"),
-         [](const TServerInfo &i) { EXPECT_EQ(i.maxClient(), 4); }, 2},
+        {"unknown elements and read-only properties are ignored",
+         doc("<Future>1</Future><MaxClient>4</MaxClient><ServerList>(TServerList)<TServerItem><State>3</State>"
+             "<StateText>x</StateText></TServerItem></ServerList>"),
+         [](const TServerInfo &i) {
+             EXPECT_EQ(i.maxClient(), 4);
+             EXPECT_EQ(i.serverList()->item(0)->state(), 3);
+         },
+         2},
         {"integers that are not numbers of the range give 0",
          doc("<MaxClient>many</MaxClient><ClientType>300</ClientType><AssistantKind> 1 </AssistantKind>"),
          [](const TServerInfo &i) {

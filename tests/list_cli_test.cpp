@@ -129,7 +129,7 @@ TEST_F(ListCli, EncodedListsReadByAnIndependentDecoder)
 TEST_F(ListCli, IndependentListsLoadAndDecode)
 {
     const std::string xml = "<TServerInfo>\r\n\t<HomeURL>" + escapeXml("http://home/?a=1&b=2") +
-                            "</HomeURL>\r\n\t<CreateShortCut>False</CreateShortCut>\r\n"
+                            "</HomeURL>\r\n\t<ResFolder>Res\\</ResFolder>\r\n\t<CreateShortCut>False</CreateShortCut>\r\n"
                             "\t<SecurityFiles>(TSecurityFiles)<TSecurityFile><FileName>Data\\a.wil</FileName>"
                             "<Password>" + escapeXml("p<w>") + "</Password></TSecurityFile></SecurityFiles>\r\n"
                             "\t<ServerList>(TServerList)<TServerItem><Host>h</Host><Srvid>7</Srvid><State>3</State></TServerItem></ServerList>\r\n"

@@ -280,6 +280,10 @@ TEST(SkinFile, BadFilesFailWithAMessage)
                               QStringLiteral("object LoginForm: TuForm\n object A: TNoSuchClass\n end\nend\n")))},
         {"foreign root", encodeSkinLayers(textToStream(QStringLiteral("object X: TuStartBtton\nend\n")))},
         {"deep nesting", encodeSkinLayers(deepStream)},
+        // Nothing could show the label, and saving would drop it while the reference still names it.
+        {"control inside a button",
+         encodeSkinLayers(textToStream(QStringLiteral("object LoginForm: TuForm\n object B: TuStartBtton\n"
+                                                      "  CustomHint = L\n  object L: TuLable\n  end\n end\nend\n")))},
     };
     for (const Case &c : cases) {
         auto form = newLauncherForm();

@@ -3,9 +3,10 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ clang pkg-config make
       qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6svg6-dev
-      zlib1g-dev libssl-dev libcurl4-openssl-dev
+      zlib1g-dev libssl-dev libcurl4-openssl-dev libxcb1-dev
       libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev
-      fonts-wqy-microhei xvfb xauth)
+      fonts-wqy-microhei xvfb xauth
+      gcc-mingw-w64-i686 binutils-mingw-w64-i686 icoutils)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,7 +1,7 @@
 #include "skin/peers/peerutil.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include "framework/picture.h"
+
 #include <QWidget>
 #include <QWindow>
 
@@ -64,17 +64,7 @@ Qt::CursorShape toCursorShape(int cursor)
     }
 }
 
-QPixmap decodePixmap(const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(256);
-    return QPixmap::fromImage(reader.read());
-}
+QPixmap decodePixmap(const QByteArray &bytes) { return QPixmap::fromImage(decodeImage(bytes)); }
 
 void startSystemMove(QWidget *w)
 {

@@ -1,0 +1,67 @@
+#pragma once
+// The documents of the program as the main window sees them. The main window opens, shows and closes
+// documents only through these interfaces, so that the skin editor and the launcher list editor plug in
+// without the main window knowing their classes.
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+
+namespace vorn {
+
+// The kinds of documents, told apart by the extension exactly as written: the text from the last dot of
+// the file name on, compared case-sensitively (".TXT" is no launcher list).
+enum class DocumentType { Other, Project, LauncherList, Skin };
+DocumentType documentTypeOf(const QString &path);
+
+// A document shown as a tab of the main window. Its window title is the tab's text.
+class DocumentWindow : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    // Asked before the tab or the program closes; false keeps the document open (the operator chose to
+    // keep unsaved changes).
+    virtual bool queryClose() { return true; }
+    // The commands that the main window's toolbar shows while this document is the active tab.
+    virtual QList<QAction *> toolBarActions() const { return {}; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+};
+
+// A skin document: one launcher form, from a skin file or empty.
+class SkinDocument : public DocumentWindow {
+    Q_OBJECT
+public:
+    using DocumentWindow::DocumentWindow;
+
+    // Loads the skin file at `path`; a path that names no file leaves the document as it is. With
+    // `batch` the document then builds the launcher without asking anything and reports batchFinished.
+    virtual void loadSkin(const QString &path, bool batch) = 0;
+    // The skin file shown, empty for a new design.
+    virtual QString filePath() const = 0;
+
+Q_SIGNALS:
+    // A batch build has ended; `built` tells whether the launcher was written (the program then ends).
+    void batchFinished(bool built);
+};
+
+// Opens documents for the main window.
+class DocumentHost {
+public:
+    virtual ~DocumentHost() = default;
+    // A new, empty skin document; the main window shows it as a tab and then loads it.
+    virtual SkinDocument *createSkinDocument(QWidget *parent) = 0;
+    // Edits the launcher list at `path` (empty: a new list) in a modal window; returns when it is closed.
+    virtual void openLauncherList(QWidget *parent, const QString &path) = 0;
+};
+
+// The program's own documents: skins shown in a SkinFormView; the launcher list editor is not part of the
+// program yet, so asking for it says so.
+std::unique_ptr<DocumentHost> createDocumentHost();
+
+} // namespace vorn

@@ -1,0 +1,69 @@
+#include "app/program.h"
+
+#include "app/application.h"
+#include "app/documenthost.h"
+#include "app/handoff.h"
+#include "app/ideconfig.h"
+#include "app/mainwindow.h"
+#include "framework/error.h"
+#include "platform/globalhotkey.h"
+#include "platform/singleinstance.h"
+#include "skin/defaultskin.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+
+namespace vorn {
+
+namespace {
+
+// The default skin as a file of its own, so that it opens like any skin; removed when the program ends.
+class DefaultSkinFile {
+public:
+    DefaultSkinFile() : m_file(QDir(QDir::tempPath()).filePath(QStringLiteral("tmpXXXXXX")))
+    {
+        try {
+            const QByteArray bytes = defaultSkinBytes();
+            if (m_file.open() && m_file.write(bytes) == bytes.size() && m_file.flush()) {
+                m_path = m_file.fileName();
+                m_file.close();
+            }
+        } catch (const Error &e) {
+            qWarning("vorn: no default skin: %s", qPrintable(e.message()));
+        }
+    }
+    QString path() const { return m_path; }
+
+private:
+    QTemporaryFile m_file;
+    QString m_path; // empty when the skin could not be written: the start-up tab then stays empty
+};
+
+} // namespace
+
+int runDesktopProgram(Application &app)
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString argument = arguments.value(1);
+
+    SingleInstance instance(instanceName());
+    if (instance.claim() == SingleInstance::Role::Secondary) {
+        // The running program opens the document (when there is one) and comes to the front; this
+        // process shows nothing and touches no settings.
+        instance.sendToPrimary(handOffData(argument), true);
+        return 0;
+    }
+
+    DefaultSkinFile defaultSkin;
+    IDEConfig config;
+    if (const QString problem = config.load(); !problem.isEmpty())
+        qWarning("vorn: %s not read: %s", qPrintable(config.filePath()), qPrintable(problem));
+
+    MainWindow window(config, {argument, defaultSkin.path()}, createDocumentHost(), createGlobalHotKey());
+    QObject::connect(&instance, &SingleInstance::dataReceived, &window, &MainWindow::receiveHandOff);
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &window, &MainWindow::bringToFront);
+    window.show();
+    return app.exec();
+}
+
+} // namespace vorn

@@ -1,0 +1,66 @@
+#pragma once
+// One running desktop program per user. The first process takes a lock file named after the program in
+// the user's own runtime folder and listens on a local socket beside it; a later process finds the lock
+// taken, hands its message to the first one over that socket and ends.
+//
+// A message is either a block of bytes with a numeric tag (the way a window message carries data) or a
+// request to bring the program to the front. The sender waits until the receiver's handlers have returned.
+// Only processes of the same user are accepted as senders, and every length on the wire is checked before
+// anything is read or allocated.
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QLocalServer;
+class QLockFile;
+
+namespace vorn {
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    // Largest data block a message may carry; paths are far shorter.
+    static constexpr quint32 kMaxData = 64 * 1024;
+
+    // `name` names the lock and the socket; `folder` is where they live, by default the user's runtime
+    // folder (a folder only the user can enter).
+    explicit SingleInstance(const QString &name, const QString &folder = {}, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    enum class Role { Primary, Secondary };
+    // Primary: this process holds the lock and listens (or, when the folder is unusable, runs on its own).
+    // Secondary: another process of this user holds it.
+    Role claim();
+    bool listening() const;
+
+    struct Data {
+        quint64 tag = 0;
+        QByteArray bytes;
+    };
+    // From a secondary process: hands `data` (when given) and then, with `raise`, a front request to the
+    // primary and waits until it has handled them. False when no primary answered within `connectMs`.
+    bool sendToPrimary(const std::optional<Data> &data, bool raise, int connectMs = 5000);
+
+    // The path of the socket (on Windows the pipe name).
+    QString serverName() const;
+
+Q_SIGNALS:
+    // In the primary, once per message; the sender is released when the connected slots return, which may
+    // be after a modal window they open has closed.
+    void dataReceived(quint64 tag, const QByteArray &bytes);
+    void raiseRequested();
+
+private:
+    class Connection;
+    void acceptConnections();
+
+    QString m_name, m_folder;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer *m_server = nullptr;
+    int m_connections = 0;
+};
+
+} // namespace vorn

@@ -1,0 +1,252 @@
+// One program per user: a second start of the built vornbuilder hands its document to the running main
+// window (here: this test process) and ends; the running side checks what it receives.
+#include "shelltestutil.h"
+
+#include "app/handoff.h"
+#include "platform/singleinstance.h"
+
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTimer>
+#include <QtEndian>
+
+using namespace vorn;
+using namespace shelltest;
+
+namespace {
+
+struct HandOff : ShellFixture {
+    QTemporaryDir runtime; // the user's runtime folder, for both processes
+    std::unique_ptr<SingleInstance> instance;
+    int received = 0, raised = 0;
+
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        instance = std::make_unique<SingleInstance>(instanceName(), runtime.path());
+        ASSERT_EQ(instance->claim(), SingleInstance::Role::Primary);
+        ASSERT_TRUE(instance->listening());
+        QObject::connect(instance.get(), &SingleInstance::dataReceived, [this] { ++received; });
+        QObject::connect(instance.get(), &SingleInstance::raiseRequested, [this] { ++raised; });
+    }
+    void TearDown() override
+    {
+        ShellFixture::TearDown();
+        instance.reset();
+    }
+
+    MainWindow &runningWindow()
+    {
+        MainWindow &w = makeWindow(QString(), QString(), true);
+        QObject::connect(instance.get(), &SingleInstance::dataReceived, &w, &MainWindow::receiveHandOff);
+        QObject::connect(instance.get(), &SingleInstance::raiseRequested, &w, &MainWindow::bringToFront);
+        start();
+        return w;
+    }
+
+    // Starts the program a second time and serves it until it has ended; returns its exit code.
+    int secondStart(const QStringList &args, const QString &workingFolder = {})
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("second-config")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(workingFolder.isEmpty() ? dir.path() : workingFolder);
+        p.start(QStringLiteral(VORNBUILDER_EXE), args);
+        if (!p.waitForStarted(10000))
+            return -2;
+        QDeadlineTimer deadline(30000);
+        while (p.state() != QProcess::NotRunning && !deadline.hasExpired())
+            QTest::qWait(10);
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+            return -1;
+        }
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+};
+
+QByteArray frame(quint64 tag, const QByteArray &bytes, quint32 length)
+{
+    QByteArray f("VRN1\x01", 5);
+    char header[12];
+    qToLittleEndian<quint64>(tag, header);
+    qToLittleEndian<quint32>(length, header + 8);
+    return f + QByteArray(header, 12) + bytes;
+}
+
+} // namespace
+
+TEST_F(HandOff, SecondStartHandsOverOnlyExistingDocumentsAndAlwaysBringsTheWindowForward)
+{
+    MainWindow &w = runningWindow();
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    for (const char *name : {"a.vornskin", "L.TXT", "p.vornproject", "list.txt", "note.md", "sub/rel.vornskin"})
+        writeFile(dir.filePath(QString::fromUtf8(name)), "x");
+    writeFile(dir.filePath(QStringLiteral("😀.vornskin")), "x");
+    struct Case {
+        const char *name;
+        QStringList args;
+        QString folder; // the second start's current folder
+        int handedOver; // messages with a path
+        QString opened; // the skin tab that appears, or nothing
+        QString list;   // the launcher list that opens, or nothing
+    };
+    const Case cases[] = {
+        {"skin", {dir.filePath(QStringLiteral("a.vornskin"))}, {}, 1, dir.filePath(QStringLiteral("a.vornskin")), {}},
+        {"relative skin path",
+         {QStringLiteral("rel.vornskin")},
+         dir.filePath(QStringLiteral("sub")),
+         1,
+         dir.filePath(QStringLiteral("sub/rel.vornskin")),
+         {}},
+        {"launcher list",
+         {dir.filePath(QStringLiteral("list.txt"))},
+         {},
+         1,
+         {},
+         dir.filePath(QStringLiteral("list.txt"))},
+        {"upper-case extension", {dir.filePath(QStringLiteral("L.TXT"))}, {}, 0, {}, {}},
+        {"project", {dir.filePath(QStringLiteral("p.vornproject"))}, {}, 1, {}, {}},
+        {"other extension", {dir.filePath(QStringLiteral("note.md"))}, {}, 0, {}, {}},
+        {"missing file", {dir.filePath(QStringLiteral("gone.vornskin"))}, {}, 0, {}, {}},
+        {"no argument", {}, {}, 0, {}, {}},
+        // The emoji has no place in the ANSI code page: the path arrives with '?' and names no file.
+        {"character outside the code page", {dir.filePath(QStringLiteral("😀.vornskin"))}, {}, 1, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        received = raised = 0;
+        host->lists.clear();
+        const int tabsBefore = w.documents().size();
+        EXPECT_EQ(secondStart(c.args, c.folder), 0);
+        EXPECT_EQ(received, c.handedOver);
+        EXPECT_EQ(raised, 1);
+        EXPECT_EQ(w.documents().size(), tabsBefore + (c.opened.isEmpty() ? 0 : 1));
+        if (!c.opened.isEmpty()) {
+            auto *doc = static_cast<TestSkinDocument *>(w.documents().back());
+            EXPECT_EQ(doc->filePath(), c.opened);
+            EXPECT_FALSE(doc->loadedBatch); // handed-over skins are edited, never built
+        }
+        EXPECT_EQ(host->lists, c.list.isEmpty() ? QStringList() : QStringList{c.list});
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(HandOff, ASkinArrivesWhileAModalWindowIsOpen)
+{
+    MainWindow &w = runningWindow();
+    const QString skin = dir.filePath(QStringLiteral("while-modal.vornskin"));
+    writeFile(skin, "x");
+    const int before = w.documents().size();
+    QDialog modal(&w);
+    modal.setModal(true);
+    int code = -3;
+    QTimer::singleShot(0, &modal, [&] {
+        code = secondStart({skin});
+        modal.reject();
+    });
+    modal.exec();
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(w.documents().size(), before + 1);
+    EXPECT_EQ(static_cast<TestSkinDocument *>(w.documents().back())->filePath(), skin);
+}
+
+TEST_F(HandOff, TheReceiverIgnoresWhatASecondStartWouldNotSend)
+{
+    MainWindow &w = runningWindow();
+    const QString skin = dir.filePath(QStringLiteral("r.vornskin"));
+    writeFile(skin, "x");
+    const QByteArray path = skin.toUtf8();
+    struct Case {
+        const char *name;
+        quint64 tag;
+        QByteArray bytes;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"as sent", kHandOffTag, path + '\0', true},
+        {"other tag", 16889, path + '\0', false},
+        {"empty", kHandOffTag, QByteArray(), false},
+        {"only the terminator", kHandOffTag, QByteArray(1, '\0'), false},
+        {"text after the terminator is not part of the path", kHandOffTag, path + '\0' + "garbage", true},
+        {"without terminator", kHandOffTag, path, true},
+        {"a folder", kHandOffTag, dir.filePath(QStringLiteral("f.vornskin")).toUtf8() + '\0', false},
+        {"missing file", kHandOffTag, dir.filePath(QStringLiteral("no.vornskin")).toUtf8() + '\0', false},
+    };
+    QDir(dir.path()).mkdir(QStringLiteral("f.vornskin"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = w.documents().size();
+        w.receiveHandOff(c.tag, c.bytes);
+        EXPECT_EQ(w.documents().size(), before + (c.opens ? 1 : 0));
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(HandOff, MalformedMessagesAreDroppedWithoutEffect)
+{
+    struct Case {
+        const char *name;
+        std::vector<QByteArray> writes;
+        int received, raised;
+    };
+    const QByteArray good = frame(kHandOffTag, "abc", 3);
+    const Case cases[] = {
+        {"wrong magic", {QByteArray("HELLO-WORLD-1234567")}, 0, 0},
+        {"unknown kind", {QByteArray("VRN1\x07", 5)}, 0, 0},
+        {"length beyond the bound", {frame(kHandOffTag, "abc", SingleInstance::kMaxData + 1)}, 0, 0},
+        {"split over writes", {good.left(3), good.mid(3, 10), good.mid(13)}, 1, 0},
+        {"two requests in one write", {good + QByteArray("VRN1\x02", 5)}, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        received = raised = 0;
+        QLocalSocket s;
+        s.connectToServer(instance->serverName());
+        ASSERT_TRUE(s.waitForConnected(2000));
+        for (const QByteArray &bytes : c.writes) {
+            s.write(bytes);
+            s.flush();
+            QTest::qWait(20);
+        }
+        QDeadlineTimer deadline(2000);
+        while (!deadline.hasExpired() && received + raised < c.received + c.raised &&
+               s.state() == QLocalSocket::ConnectedState)
+            QTest::qWait(10);
+        QTest::qWait(20);
+        EXPECT_EQ(received, c.received);
+        EXPECT_EQ(raised, c.raised);
+        if (c.received + c.raised == 0) // the primary hung up on the sender
+            EXPECT_EQ(s.state(), QLocalSocket::UnconnectedState);
+        else // every request was received and handled
+            EXPECT_EQ(s.readAll(), QByteArray("RD").repeated(c.received + c.raised));
+    }
+}
+
+TEST_F(HandOff, ASecondClaimInTheSameFolderIsSecondary)
+{
+    SingleInstance other(instanceName(), runtime.path());
+    EXPECT_EQ(other.claim(), SingleInstance::Role::Secondary);
+    EXPECT_FALSE(other.listening());
+}
+
+TEST(HandOffData, OnlyExistingDocumentsAreSentAsAnsiPathsWithATerminator)
+{
+    QTemporaryDir dir;
+    const QString skin = dir.filePath(QStringLiteral("中文.vornskin"));
+    writeFile(skin, "x");
+    const std::optional<SingleInstance::Data> data = handOffData(skin);
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(data->tag, kHandOffTag);
+    EXPECT_TRUE(data->bytes.endsWith(QByteArray("\xd6\xd0\xce\xc4.vornskin", 13) + '\0')); // GBK
+    EXPECT_EQ(handOffPath(data->tag, data->bytes), skin);
+    EXPECT_FALSE(handOffData(QString()).has_value());
+    EXPECT_FALSE(handOffData(dir.filePath(QStringLiteral("no.vornskin"))).has_value());
+}
