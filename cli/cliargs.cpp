@@ -1,5 +1,7 @@
 #include "cli/cliargs.h"
 
+#include "framework/error.h"
+
 #include <cstdio>
 
 namespace vorn::cli {
@@ -33,6 +35,24 @@ Args parseArgs(const QStringList &args, std::initializer_list<OptionSpec> valueO
         }
     }
     return out;
+}
+
+int runGroup(const char *group, const QStringList &args, const char *usage,
+             std::initializer_list<std::pair<const char *, Subcommand>> commands)
+{
+    try {
+        if (args.isEmpty())
+            return usageError(group, QStringLiteral("missing command"), usage);
+        const QString &command = args.first();
+        if (isHelp(command))
+            return printUsage(usage);
+        for (const auto &[name, run] : commands)
+            if (command == QLatin1String(name))
+                return run(args.mid(1));
+        return usageError(group, QStringLiteral("unknown command %1").arg(command), usage);
+    } catch (const Error &e) {
+        return fail(group, e.message());
+    }
 }
 
 int fail(const char *command, const QString &message, int code)

@@ -3,6 +3,7 @@
 // (-o FILE), --help, messages on stderr and the exit codes (0 success, 1 failure, 2 usage error).
 #include <QHash>
 #include <QStringList>
+#include <functional>
 
 namespace vorn::cli {
 
@@ -19,6 +20,12 @@ struct OptionSpec {
 };
 
 Args parseArgs(const QStringList &args, std::initializer_list<OptionSpec> valueOptions);
+
+// Runs the subcommand of a command group ("vorn skin dump ..."): help, unknown commands and the errors the
+// subcommand throws are reported the same way for every group.
+using Subcommand = std::function<int(const QStringList &args)>;
+int runGroup(const char *group, const QStringList &args, const char *usage,
+             std::initializer_list<std::pair<const char *, Subcommand>> commands);
 
 int fail(const char *command, const QString &message, int code = 1);
 int usageError(const char *command, const QString &message, const char *usage);

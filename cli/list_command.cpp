@@ -178,22 +178,7 @@ int newList(const QStringList &argv)
 
 int runListCommand(const QStringList &args)
 {
-    try {
-        if (args.isEmpty())
-            return usageError("list", QStringLiteral("missing command"), kUsage);
-        const QString &command = args.first();
-        if (isHelp(command))
-            return printUsage(kUsage);
-        if (command == QLatin1String("decode"))
-            return decode(args.mid(1));
-        if (command == QLatin1String("encode"))
-            return encode(args.mid(1));
-        if (command == QLatin1String("new"))
-            return newList(args.mid(1));
-        return usageError("list", QStringLiteral("unknown command %1").arg(command), kUsage);
-    } catch (const Error &e) {
-        return fail("list", e.message());
-    }
+    return runGroup("list", args, kUsage, {{"decode", decode}, {"encode", encode}, {"new", newList}});
 }
 
 } // namespace vorn::cli

@@ -93,20 +93,7 @@ int encode(const QStringList &argv)
 
 int runOptCommand(const QStringList &args)
 {
-    try {
-        if (args.isEmpty())
-            return usageError("opt", QStringLiteral("missing command"), kUsage);
-        const QString &command = args.first();
-        if (isHelp(command))
-            return printUsage(kUsage);
-        if (command == QLatin1String("decode"))
-            return decode(args.mid(1));
-        if (command == QLatin1String("encode"))
-            return encode(args.mid(1));
-        return usageError("opt", QStringLiteral("unknown command %1").arg(command), kUsage);
-    } catch (const Error &e) {
-        return fail("opt", e.message());
-    }
+    return runGroup("opt", args, kUsage, {{"decode", decode}, {"encode", encode}});
 }
 
 } // namespace vorn::cli

@@ -152,24 +152,8 @@ bool skinCommandNeedsGui(const QStringList &args) { return args.value(0) == QLat
 
 int runSkinCommand(const QStringList &args)
 {
-    try {
-        if (args.isEmpty())
-            return usageError("skin", QStringLiteral("missing command"), kUsage);
-        const QString &command = args.first();
-        if (isHelp(command))
-            return printUsage(kUsage);
-        if (command == QLatin1String("dump"))
-            return dump(args.mid(1));
-        if (command == QLatin1String("pack"))
-            return pack(args.mid(1));
-        if (command == QLatin1String("render"))
-            return render(args.mid(1));
-        if (command == QLatin1String("default"))
-            return writeDefault(args.mid(1));
-        return usageError("skin", QStringLiteral("unknown command %1").arg(command), kUsage);
-    } catch (const Error &e) {
-        return fail("skin", e.message());
-    }
+    return runGroup("skin", args, kUsage,
+                    {{"dump", dump}, {"pack", pack}, {"render", render}, {"default", writeDefault}});
 }
 
 } // namespace vorn::cli
