@@ -8,7 +8,7 @@ namespace vorn::cli {
 
 bool isHelp(const QString &arg) { return arg == QLatin1String("--help") || arg == QLatin1String("-h"); }
 
-Args parseArgs(const QStringList &args, std::initializer_list<OptionSpec> valueOptions)
+Args parseArgs(const QStringList &args, std::initializer_list<ValueOption> valueOptions)
 {
     Args out;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -17,16 +17,16 @@ Args parseArgs(const QStringList &args, std::initializer_list<OptionSpec> valueO
             out.help = true;
             continue;
         }
-        const OptionSpec *spec = nullptr;
-        for (const OptionSpec &o : valueOptions)
+        const ValueOption *option = nullptr;
+        for (const ValueOption &o : valueOptions)
             if ((o.shortName && arg == QLatin1String(o.shortName)) || arg == QLatin1String(o.longName))
-                spec = &o;
-        if (spec) {
+                option = &o;
+        if (option) {
             if (i + 1 >= args.size()) {
                 out.error = QStringLiteral("%1 needs a value").arg(arg);
                 return out;
             }
-            out.values.insert(QString::fromLatin1(spec->longName).mid(2), args[++i]);
+            out.values.insert(QString::fromLatin1(option->longName).mid(2), args[++i]);
         } else if (arg.startsWith(u'-') && arg.size() > 1) {
             out.error = QStringLiteral("unknown option %1").arg(arg);
             return out;

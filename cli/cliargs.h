@@ -14,12 +14,12 @@ struct Args {
     QString error; // a usage error, when not empty
 };
 
-struct OptionSpec {
+struct ValueOption {
     const char *shortName; // "-o", or nullptr
     const char *longName;  // "--output"
 };
 
-Args parseArgs(const QStringList &args, std::initializer_list<OptionSpec> valueOptions);
+Args parseArgs(const QStringList &args, std::initializer_list<ValueOption> valueOptions);
 
 // Runs the subcommand of a command group ("vorn skin dump ..."): help, unknown commands and the errors the
 // subcommand throws are reported the same way for every group.
