@@ -1,7 +1,6 @@
 #include "cli/launcher_command.h"
 
 #include "cli/cliargs.h"
-#include "framework/error.h"
 #include "skin/launcherreader.h"
 
 namespace vorn::cli {
@@ -36,18 +35,7 @@ int inspect(const QStringList &argv)
 
 int runLauncherCommand(const QStringList &args)
 {
-    try {
-        if (args.isEmpty())
-            return usageError("launcher", QStringLiteral("missing command"), kUsage);
-        const QString &command = args.first();
-        if (isHelp(command))
-            return printUsage(kUsage);
-        if (command == QLatin1String("inspect"))
-            return inspect(args.mid(1));
-        return usageError("launcher", QStringLiteral("unknown command %1").arg(command), kUsage);
-    } catch (const Error &e) {
-        return fail("launcher", e.message());
-    }
+    return runGroup("launcher", args, kUsage, {{"inspect", inspect}});
 }
 
 } // namespace vorn::cli

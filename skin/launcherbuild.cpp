@@ -214,7 +214,8 @@ BuildResult Run::build()
         throw Error(QStringLiteral("The launcher template is larger than 2 GB."));
     const QString listTemplate = m_request.options.gamelsturl;
     const std::array<QString, 3> addresses = listAddresses(listTemplate, m_request.options.channel);
-    if (!listTemplate.isEmpty() && !listTemplate.contains(QStringLiteral("%s")))
+    // Formatting with two different numbers tells whether the template has a placeholder ("%%s" has none).
+    if (!listTemplate.isEmpty() && formatListAddressTemplate(listTemplate, 0) == formatListAddressTemplate(listTemplate, 1))
         m_observer->note(QStringLiteral("The list address template holds no \"%s\"; the channel number is not part "
                                         "of the list addresses."));
     TrailerRecord trailer;

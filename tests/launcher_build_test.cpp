@@ -126,11 +126,11 @@ TEST_F(LauncherBuild, LayoutAsAnIndependentReaderSeesIt)
     ASSERT_TRUE(writeFile(path(QStringLiteral("small.txt")), "x"));
 
     auto f = form(true, true);
-    struct ItemSpec {
+    struct ItemCase {
         const char *target;
         QString file;
         bool zlib, replace;
-    } specs[] = {
+    } itemCases[] = {
         {"data\\patch.pak", path(QStringLiteral("补丁.pak")), true, false},
         {"$Data", path(QStringLiteral("raw.bin")), false, true},
         {"x", path(QStringLiteral("empty.bin")), true, true},   // empty: no entry
@@ -138,7 +138,7 @@ TEST_F(LauncherBuild, LayoutAsAnIndependentReaderSeesIt)
         {"z", QString(), false, false},                          // a row without a file
         {"\\", path(QStringLiteral("small.txt")), true, true},
     };
-    for (const ItemSpec &s : specs) {
+    for (const ItemCase &s : itemCases) {
         TEmbeddedFileItem *item = f->embeddedFiles()->add();
         item->setPath(QString::fromUtf8(s.target));
         item->setFileName(s.file);
@@ -208,13 +208,18 @@ TEST_F(LauncherBuild, DefaultShortcutNameIsWrittenInTheAnsiCodePage)
 {
     BuildRequest r = request(QStringLiteral("out.exe"));
     r.options.gamename.clear();
+    r.options.gamelsturl = QStringLiteral("http://x/100%%s.txt"); // an escaped percent sign, no placeholder
     r.game = fillGameRecord(r.options);
     EXPECT_EQ(r.game.shortcutName, defaultShortcutName());
     auto f = form(true, true);
-    ASSERT_TRUE(buildLauncher(*f, r).built);
+    Recorder recorder;
+    ASSERT_TRUE(buildLauncher(*f, r, &recorder).built);
     const indep::LLauncher l = indep::readLauncherFile(path(QStringLiteral("out.exe")).toStdString());
     EXPECT_EQ(l.trailer.game.shortcutName, "Torvik\xBA\xCF\xBB\xF7");
     EXPECT_EQ(l.trailer.title, "Torvik\xBA\xCF\xBB\xF7");
+    EXPECT_EQ(l.trailer.addresses[0], "http://x/100%s.txt");
+    ASSERT_EQ(recorder.notes.size(), 1);
+    EXPECT_TRUE(recorder.notes[0].contains(QLatin1String("holds no")));
 }
 
 TEST_F(LauncherBuild, MissingServerListOrStartButtonWarnsAndStillBuilds)
