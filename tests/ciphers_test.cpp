@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "envguard.h"
+
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
@@ -99,28 +101,6 @@ QByteArray patternBytes(int n, int seed = 1)
         out.append(static_cast<char>((i * 37 + seed * 11 + 0x41) & 0xFF));
     return out;
 }
-
-// Sets or clears an environment variable for the lifetime of the object.
-class EnvGuard {
-public:
-    EnvGuard(const char *name, const QByteArray &value) : m_name(name), m_had(qEnvironmentVariableIsSet(name))
-    {
-        m_old = qgetenv(name);
-        qputenv(name, value);
-    }
-    ~EnvGuard()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include "envguard.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -22,26 +24,6 @@
 using namespace vorn;
 
 namespace {
-
-class EnvGuard {
-public:
-    EnvGuard(const char *name, const QByteArray &value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~EnvGuard()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 // A key text sealed under the current master password, as the VORN_KEY_LIST_* variables take it.
 QByteArray sealedKey(const QString &keyText)
