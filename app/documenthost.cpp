@@ -36,7 +36,7 @@ namespace {
 
 class ProgramDocuments : public DocumentHost {
 public:
-    SkinDocument *createSkinDocument(QWidget *parent) override { return new SkinFormView(parent); }
+    SkinDocumentWindow *createSkinDocument(QWidget *parent) override { return new SkinFormView(parent); }
 
     void openLauncherList(QWidget *parent, const QString &) override
     {

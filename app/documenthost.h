@@ -34,7 +34,7 @@ protected:
 };
 
 // A skin document: one launcher form, from a skin file or empty.
-class SkinDocument : public DocumentWindow {
+class SkinDocumentWindow : public DocumentWindow {
     Q_OBJECT
 public:
     using DocumentWindow::DocumentWindow;
@@ -55,7 +55,7 @@ class DocumentHost {
 public:
     virtual ~DocumentHost() = default;
     // A new, empty skin document; the main window shows it as a tab and then loads it.
-    virtual SkinDocument *createSkinDocument(QWidget *parent) = 0;
+    virtual SkinDocumentWindow *createSkinDocument(QWidget *parent) = 0;
     // Edits the launcher list at `path` (empty: a new list) in a modal window; returns when it is closed.
     virtual void openLauncherList(QWidget *parent, const QString &path) = 0;
 };

@@ -165,19 +165,19 @@ void MainWindow::startUp()
         openSkin(m_startup.defaultSkinPath, false);
 }
 
-SkinDocument *MainWindow::openSkin(const QString &path, bool batch)
+SkinDocumentWindow *MainWindow::openSkin(const QString &path, bool batch)
 {
-    SkinDocument *document = m_documents->createSkinDocument(nullptr);
+    SkinDocumentWindow *document = m_documents->createSkinDocument(nullptr);
     document->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow *tab = m_area->addSubWindow(document);
     tab->setAttribute(Qt::WA_DeleteOnClose);
-    connect(document, &SkinDocument::batchFinished, this, [this](bool built) {
+    connect(document, &SkinDocumentWindow::batchFinished, this, [this](bool built) {
         if (built)
             endProgram();
     });
     tab->show();
     m_area->setActiveSubWindow(tab);
-    QPointer<SkinDocument> guard(document);
+    QPointer<SkinDocumentWindow> guard(document);
     document->loadSkin(path, batch);
     return guard;
 }

@@ -22,7 +22,7 @@ class DocumentHost;
 class DocumentWindow;
 class GlobalHotKey;
 class IDEConfig;
-class SkinDocument;
+class SkinDocumentWindow;
 
 // The program's three document types as the desktop registers them.
 QList<FileType> programFileTypes();
@@ -43,7 +43,7 @@ public:
 
     // A new skin tab, loaded from `path` (nothing loaded when it names no file). With `batch` the skin is
     // built into a launcher without questions, and the program ends once that succeeded.
-    SkinDocument *openSkin(const QString &path, bool batch);
+    SkinDocumentWindow *openSkin(const QString &path, bool batch);
     void openLauncherList(const QString &path);
     void openProject(const QString &path);
     // Opens a document by its extension: ".vornproject", ".txt", ".vornskin"; anything else is ignored.

@@ -2,10 +2,12 @@
 
 #include "app/batchbuild.h"
 #include "app/dialogs.h"
+#include "designer/designcanvas.h"
+#include "designer/formdesigner.h"
+#include "designer/skindocument.h"
 #include "framework/error.h"
 #include "skin/launcherform.h"
 #include "skin/preview.h"
-#include "skin/skinfile.h"
 
 #include <QAction>
 #include <QDir>
@@ -18,13 +20,14 @@
 namespace vorn {
 
 namespace {
-constexpr int kMargin = 12;         // white space around the form
 constexpr int kBatchDelayMs = 1000; // the batch build starts once the window has settled
+const QString kSkinFilter = QStringLiteral("登陆器皮肤文件 (*.vornskin)");
 } // namespace
 
-SkinFormView::SkinFormView(QWidget *parent) : SkinDocument(parent)
+SkinFormView::SkinFormView(QWidget *parent)
+    : SkinDocumentWindow(parent), m_doc(std::make_unique<SkinDocument>()),
+      m_designer(std::make_unique<FormDesigner>(*m_doc))
 {
-    setWindowTitle(QStringLiteral("登陆器皮肤编辑"));
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setBackgroundRole(QPalette::Base);
@@ -35,34 +38,81 @@ SkinFormView::SkinFormView(QWidget *parent) : SkinDocument(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
+    m_designer->setMessageReporter([this](const QString &text) { dialogs::information(this, text); });
 
-    m_openAction = new QAction(QStringLiteral("打开"), this);
-    m_openAction->setToolTip(QStringLiteral("打开"));
-    connect(m_openAction, &QAction::triggered, this, &SkinFormView::open);
+    auto action = [this](const QString &text, const QKeySequence &key, auto slot) {
+        auto *a = new QAction(text, this);
+        a->setToolTip(text);
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            addAction(a); // the shortcut works while the tab has the focus, even off the toolbar
+        }
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    m_openAction = action(QStringLiteral("打开"), {}, &SkinFormView::open);
+    m_saveAction = action(QStringLiteral("保存"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { save(); });
+    m_saveAsAction = action(QStringLiteral("另存为"), {}, [this] { saveAs(); });
+    m_undoAction = m_doc->undoStack()->createUndoAction(this, QStringLiteral("撤销"));
+    m_undoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    m_redoAction = m_doc->undoStack()->createRedoAction(this, QStringLiteral("重做"));
+    m_redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    for (QAction *a : {m_undoAction, m_redoAction}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+    }
     m_separator = new QAction(this);
     m_separator->setSeparator(true);
-    m_previewAction = new QAction(QStringLiteral("预览皮肤效果"), this);
-    m_previewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
-    m_previewAction->setEnabled(false);
-    connect(m_previewAction, &QAction::triggered, this, &SkinFormView::preview);
-    m_closeAction = new QAction(QStringLiteral("关闭"), this);
-    connect(m_closeAction, &QAction::triggered, this, &SkinFormView::closeDocument);
+    m_previewAction = action(QStringLiteral("预览皮肤效果"), QKeySequence(Qt::CTRL | Qt::Key_F9), &SkinFormView::preview);
+    m_closeAction = action(QStringLiteral("关闭"), {}, &SkinFormView::closeDocument);
+
+    connect(m_doc.get(), &SkinDocument::modifiedChanged, this, &SkinFormView::updateTitle);
+    connect(m_doc.get(), &SkinDocument::filePathChanged, this, &SkinFormView::updateTitle);
+    startDesign();
+    updateTitle();
 }
 
-SkinFormView::~SkinFormView() = default;
+SkinFormView::~SkinFormView()
+{
+    // The designer lets go of the form before the document frees it.
+    m_designer.reset();
+}
+
+TuForm *SkinFormView::form() const { return m_doc->form(); }
+
+QString SkinFormView::filePath() const { return m_doc->filePath(); }
 
 QList<QAction *> SkinFormView::toolBarActions() const
 {
-    return {m_openAction, m_separator, m_previewAction, m_closeAction};
+    return {m_openAction, m_saveAction, m_saveAsAction, m_separator, m_undoAction, m_redoAction,
+            m_previewAction, m_closeAction};
+}
+
+void SkinFormView::updateTitle()
+{
+    const QString path = m_doc->filePath();
+    const QString title = path.isEmpty() ? QStringLiteral("登陆器皮肤编辑")
+                                         : QStringLiteral("[皮肤]-") + QDir::toNativeSeparators(path);
+    setWindowTitle(m_doc->isModified() ? title + QStringLiteral(" *") : title);
+}
+
+void SkinFormView::startDesign()
+{
+    m_canvas = new DesignCanvas;
+    m_canvas->setDesigner(m_designer.get());
+    m_canvas->showForm(m_doc->form()->widget());
+    m_scroll->setWidget(m_canvas); // deletes the canvas of the form shown before
+    m_designer->beginDesign(m_canvas);
+    m_canvas->setFocus();
 }
 
 void SkinFormView::loadSkin(const QString &path, bool batch)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
-    std::unique_ptr<TuForm> form;
     try {
-        form = loadSkinFile(path);
+        m_doc->load(path);
     } catch (const Error &e) {
         // A damaged file is reported and leaves the document as it was; the program goes on.
         dialogs::warning(this,
@@ -71,44 +121,68 @@ void SkinFormView::loadSkin(const QString &path, bool batch)
             Q_EMIT batchFinished(false);
         return;
     }
-    m_path = path;
-    setWindowTitle(QStringLiteral("[皮肤]-") + QDir::toNativeSeparators(path));
-    showForm(std::move(form));
+    startDesign();
+    updateTitle();
     if (batch)
-        QTimer::singleShot(kBatchDelayMs, this, [this] {
-            if (m_form)
-                Q_EMIT batchFinished(runBatchBuild(*m_form, this));
-        });
+        QTimer::singleShot(kBatchDelayMs, this, [this] { Q_EMIT batchFinished(runBatchBuild(*m_doc->form(), this)); });
 }
 
-void SkinFormView::showForm(std::unique_ptr<TuForm> form)
+bool SkinFormView::save()
 {
-    m_form = std::move(form);
-    m_form->setDesigner(&m_sink);
-    m_form->setDesigning(true);
-    auto *canvas = new QWidget;
-    canvas->setAutoFillBackground(false);
-    QWidget *w = m_form->widget();
-    w->setParent(canvas);
-    w->move(kMargin, kMargin);
-    w->show();
-    canvas->resize(w->width() + 2 * kMargin, w->height() + 2 * kMargin);
-    m_scroll->setWidget(canvas); // deletes the canvas of the form shown before, which is gone already
-    m_previewAction->setEnabled(true);
+    if (m_doc->filePath().isEmpty())
+        return saveAs();
+    try {
+        m_doc->save(m_doc->filePath());
+    } catch (const Error &e) {
+        dialogs::error(this, e.message());
+        return false;
+    }
+    return true;
+}
+
+bool SkinFormView::saveAs()
+{
+    const QString start = m_doc->filePath().isEmpty() ? QDir::currentPath() : m_doc->filePath();
+    const QString path = dialogs::saveFileName(this, QStringLiteral("另存为"), start, kSkinFilter,
+                                               QStringLiteral("vornskin"));
+    if (path.isEmpty())
+        return false;
+    try {
+        m_doc->save(path);
+    } catch (const Error &e) {
+        dialogs::error(this, e.message());
+        return false;
+    }
+    return true;
+}
+
+bool SkinFormView::queryClose()
+{
+    if (!m_doc->isModified())
+        return true;
+    const auto answer = dialogs::question(this, QStringLiteral("皮肤已经修改过，需要保存吗？"),
+                                          dialogs::YesButton | dialogs::NoButton | dialogs::CancelButton);
+    if (answer == dialogs::Answer::Cancel)
+        return false;
+    if (answer == dialogs::Answer::Yes)
+        return save();
+    return true;
 }
 
 void SkinFormView::open()
 {
-    const QString path = dialogs::openFileName(this, QStringLiteral("打开"), QFileInfo(m_path).absolutePath(),
-                                               QStringLiteral("登陆器皮肤文件 (*.vornskin)"));
-    if (!path.isEmpty())
-        loadSkin(path, false);
+    const QString path =
+        dialogs::openFileName(this, QStringLiteral("打开"), QFileInfo(m_doc->filePath()).absolutePath(), kSkinFilter);
+    if (path.isEmpty())
+        return;
+    if (!queryClose())
+        return;
+    loadSkin(path, false);
 }
 
 void SkinFormView::preview()
 {
-    if (m_form)
-        showPreview(*m_form, &m_previewOwner);
+    showPreview(*m_doc->form(), &m_previewOwner);
 }
 
 void SkinFormView::closeDocument()

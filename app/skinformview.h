@@ -1,9 +1,8 @@
 #pragma once
-// A skin document that shows its launcher form as the launcher will look, without editing it: the form
-// sits in design state on a white surface and takes no input. It stands where the skin editor will stand.
+// A skin document in its tab: the launcher form on a white canvas, designed with the form designer, with
+// undo and redo, saving and opening. It stands where the full skin editor window will stand.
 #include "app/documenthost.h"
 #include "framework/component.h"
-#include "framework/form.h"
 
 #include <memory>
 
@@ -12,39 +11,44 @@ class QScrollArea;
 
 namespace vorn {
 
+class DesignCanvas;
+class FormDesigner;
+class SkinDocument;
 class TuForm;
 
-class SkinFormView : public SkinDocument {
+class SkinFormView : public SkinDocumentWindow {
     Q_OBJECT
 public:
     explicit SkinFormView(QWidget *parent = nullptr);
     ~SkinFormView() override;
 
     void loadSkin(const QString &path, bool batch) override;
-    QString filePath() const override { return m_path; }
+    QString filePath() const override;
     QList<QAction *> toolBarActions() const override;
+    bool queryClose() override;
 
-    // The form shown; null while the document is empty.
-    TuForm *form() const { return m_form.get(); }
+    TuForm *form() const;
+    SkinDocument &document() const { return *m_doc; }
+    FormDesigner &designer() const { return *m_designer; }
+
+    // Saves to the document's path, or asks for one; false when nothing was written.
+    bool save();
+    bool saveAs();
 
 private:
-    // Takes every input event of the shown form, so that its controls stay as they are.
-    class InputSink : public DesignerHook {
-    public:
-        bool isDesignEvent(Control *, QEvent *) override { return true; }
-    };
-
     void open();
     void preview();
     void closeDocument();
-    void showForm(std::unique_ptr<TuForm> form);
+    void startDesign();
+    void updateTitle();
 
-    InputSink m_sink;
     Component m_previewOwner; // owns the preview windows, which go with the document
-    std::unique_ptr<TuForm> m_form;
-    QString m_path;
+    std::unique_ptr<SkinDocument> m_doc;
+    std::unique_ptr<FormDesigner> m_designer;
     QScrollArea *m_scroll;
-    QAction *m_openAction, *m_previewAction, *m_closeAction, *m_separator;
+    DesignCanvas *m_canvas = nullptr;
+    QAction *m_openAction, *m_saveAction, *m_saveAsAction, *m_undoAction, *m_redoAction, *m_previewAction,
+        *m_closeAction, *m_separator;
 };
 
 } // namespace vorn

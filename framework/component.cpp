@@ -60,6 +60,11 @@ bool Component::isValidIdent(const QString &name)
     return true;
 }
 
+namespace {
+// Names compare without regard to letter case; the index keys on the folded form.
+QString nameKey(const QString &name) { return name.toCaseFolded(); }
+} // namespace
+
 void Component::setName(const QString &name)
 {
     if (name == m_name)
@@ -68,10 +73,17 @@ void Component::setName(const QString &name)
         if (!isValidIdent(name))
             throw Error(QStringLiteral("\"%1\" is not a valid component name").arg(name));
         if (m_owner) {
+            // Renaming to the same name in other letters finds the component itself, which is no clash.
             Component *other = m_owner->findComponent(name);
             if (other && other != this)
                 throw Error(QStringLiteral("A component named %1 already exists").arg(name));
         }
+    }
+    if (m_owner) {
+        if (!m_name.isEmpty())
+            m_owner->m_nameIndex.remove(nameKey(m_name));
+        if (!name.isEmpty())
+            m_owner->m_nameIndex.insert(nameKey(name), this);
     }
     m_name = name;
     changed(QStringLiteral("Name"));
@@ -97,13 +109,12 @@ Component *Component::findComponent(const QString &name) const
 {
     if (name.isEmpty())
         return nullptr;
-    for (Component *c : m_components)
-        if (c->m_name.compare(name, Qt::CaseInsensitive) == 0)
-            return c;
-    return nullptr;
+    return m_nameIndex.value(nameKey(name), nullptr);
 }
 
-void Component::insertComponent(Component *c)
+void Component::insertComponent(Component *c) { insertComponentAt(c, int(m_components.size())); }
+
+void Component::insertComponentAt(Component *c, int index)
 {
     if (c->m_owner == this)
         return;
@@ -111,7 +122,10 @@ void Component::insertComponent(Component *c)
         c->m_owner->removeComponent(c);
     if (!c->m_name.isEmpty() && findComponent(c->m_name))
         throw Error(QStringLiteral("A component named %1 already exists").arg(c->m_name));
-    m_components.push_back(c);
+    index = std::clamp(index, 0, int(m_components.size()));
+    m_components.insert(m_components.begin() + index, c);
+    if (!c->m_name.isEmpty())
+        m_nameIndex.insert(nameKey(c->m_name), c);
     c->m_owner = this;
     if (m_designing)
         c->setDesigning(true);
@@ -120,11 +134,14 @@ void Component::insertComponent(Component *c)
 
 void Component::removeComponent(Component *c)
 {
-    auto it = std::find(m_components.begin(), m_components.end(), c);
-    if (it == m_components.end())
+    // Components mostly leave from the end (destruction, undo of an insert): search from there.
+    auto it = std::find(m_components.rbegin(), m_components.rend(), c);
+    if (it == m_components.rend())
         return;
     notification(c, Operation::Remove);
     m_components.erase(std::find(m_components.begin(), m_components.end(), c));
+    if (!c->m_name.isEmpty())
+        m_nameIndex.remove(nameKey(c->m_name));
     c->m_owner = nullptr;
 }
 
@@ -146,8 +163,10 @@ void Component::removeFreeNotification(Component *other)
 
 void Component::notification(Component *component, Operation op)
 {
-    if (op == Operation::Remove) {
-        // Owned components holding references to the removed one must forget it too.
+    // Owned components holding references to the removed one must forget it too. While this owner is
+    // being destroyed they all go anyway, and references among them go through free notifications, so
+    // the round over every sibling (quadratic in the number of components) is skipped.
+    if (op == Operation::Remove && !m_destroying) {
         for (Component *c : m_components)
             if (c != component)
                 c->notification(component, op);
@@ -183,14 +202,32 @@ void Component::setEventHandler(const QString &event, const QString &handler)
     changed(event);
 }
 
+QString Component::nameStem(const QString &base)
+{
+    QString stem = base;
+    if (stem.size() > 1 && (stem.startsWith(u'T') || stem.startsWith(u't')))
+        stem = stem.mid(1);
+    return isValidIdent(stem) ? stem : QStringLiteral("Component");
+}
+
 QString Component::uniqueName(const QString &base) const
 {
-    QString stem = base.startsWith(u'T') ? base.mid(1) : base;
+    const QString stem = nameStem(base);
     for (int i = 1;; ++i) {
         const QString candidate = stem + QString::number(i);
         if (!findComponent(candidate))
             return candidate;
     }
+}
+
+void Component::moveComponent(Component *c, int index)
+{
+    auto it = std::find(m_components.begin(), m_components.end(), c);
+    if (it == m_components.end())
+        return;
+    m_components.erase(it);
+    index = std::clamp(index, 0, int(m_components.size()));
+    m_components.insert(m_components.begin() + index, c);
 }
 
 } // namespace vorn

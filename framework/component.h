@@ -2,6 +2,7 @@
 // Components: a name, an owner that frees what it owns, free notifications and the design state.
 #include "framework/persistent.h"
 
+#include <QHash>
 #include <vector>
 
 namespace vorn {
@@ -27,8 +28,10 @@ public:
     const std::vector<Component *> &components() const { return m_components; }
     int componentCount() const { return int(m_components.size()); }
     int componentIndex() const;
-    Component *findComponent(const QString &name) const; // case-insensitive
-    void insertComponent(Component *c);                   // takes ownership
+    Component *findComponent(const QString &name) const; // case-insensitive, through a name index
+    void insertComponent(Component *c);                   // takes ownership, at the end
+    // Takes ownership at `index` of the owned list (clamped); undo puts components back where they were.
+    void insertComponentAt(Component *c, int index);
     void removeComponent(Component *c);                   // gives ownership up
     void destroyComponents();
 
@@ -53,8 +56,13 @@ public:
     QString eventHandler(const QString &event) const { return m_events.value(event); }
     void setEventHandler(const QString &event, const QString &handler);
 
-    // A name not yet used among the owner's components: the class name without its "T" plus a number.
+    // A name not yet used among this component's owned components (compared without letter case): the
+    // base without a leading "T" or "t" (when more than one letter long) followed by 1, 2, 3 ...
     QString uniqueName(const QString &base) const;
+    // The part of a class name that names are made from ("TuLable" -> "uLable").
+    static QString nameStem(const QString &base);
+    // Moves an owned component to `index` of the owned list, silently (nothing joins or leaves).
+    void moveComponent(Component *c, int index);
 
 protected:
     QString m_name;
@@ -63,6 +71,7 @@ protected:
 private:
     Component *m_owner = nullptr;
     std::vector<Component *> m_components;
+    QHash<QString, Component *> m_nameIndex; // case-folded name -> owned component
     std::vector<Component *> m_freeNotifies;
     QHash<QString, QString> m_events;
     bool m_designing = false;

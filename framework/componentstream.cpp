@@ -175,13 +175,32 @@ public:
 
     void run()
     {
-        if (r.left() < 4 || std::memcmp(r.take(4), kStreamSignature, 4) != 0)
-            throw Error(QStringLiteral("not a component stream (the \"TPF0\" signature is missing)"));
+        readSignature();
         m_root.setLoading(true);
         readComponent(nullptr, 0);
         resolveFixups();
         for (Component *c : m_loaded)
             c->loaded();
+    }
+
+    // A list of components, each behind its own signature, ended by a zero byte. They are created owned
+    // by the root (a scratch owner); names must also stay clear of `nameScope`, whose components
+    // references may name too.
+    std::vector<Component *> runList(const Component &nameScope)
+    {
+        m_listScope = &nameScope;
+        std::vector<Component *> top;
+        if (r.atEnd())
+            throw Error(QStringLiteral("not a component stream (it is empty)"));
+        while (r.peekByte() != 0) {
+            readSignature();
+            top.push_back(readComponent(nullptr, 0));
+        }
+        r.readByte();
+        resolveFixups();
+        for (Component *c : m_loaded)
+            c->loaded();
+        return top;
     }
 
 private:
@@ -198,7 +217,28 @@ private:
         }
     }
 
-    void readComponent(Component *parent, int depth)
+    void readSignature()
+    {
+        if (r.left() < 4 || std::memcmp(r.take(4), kStreamSignature, 4) != 0)
+            throw Error(QStringLiteral("not a component stream (the \"TPF0\" signature is missing)"));
+    }
+
+    // A name for a component read into a list: its own, unless the scope or an earlier one of the list
+    // carries it already; then the first free name made from the class name. Unnamed components stay so.
+    QString listName(const QString &name, const QString &className)
+    {
+        auto taken = [&](const QString &n) { return m_listScope->findComponent(n) || m_root.findComponent(n); };
+        if (name.isEmpty() || !taken(name))
+            return name;
+        const QString stem = Component::nameStem(className);
+        QString fresh;
+        for (int n = 1; fresh.isEmpty() || taken(fresh); ++n)
+            fresh = stem + QString::number(n);
+        m_renamed.insert(name.toCaseFolded(), fresh);
+        return fresh;
+    }
+
+    Component *readComponent(Component *parent, int depth)
     {
         if (depth > ValueReader::kMaxDepth)
             r.fail(QStringLiteral("components nested too deeply"));
@@ -206,7 +246,7 @@ private:
         const QString className = QString::fromUtf8(r.readShortString());
         const QString name = QString::fromUtf8(r.readShortString());
         Component *c;
-        if (!parent) {
+        if (!parent && !m_listScope) {
             if (!m_root.classInfo().inheritsFrom(className))
                 throw Error(QStringLiteral("the stream holds a %1, not a %2").arg(className, m_root.className()));
             c = &m_root;
@@ -219,7 +259,7 @@ private:
             c = static_cast<Component *>(cls->create(&m_root));
             c->setLoading(true);
         }
-        c->setName(name);
+        c->setName(m_listScope ? listName(name, className) : name);
         m_loaded.push_back(c);
         if (parent) {
             c->setStreamParent(parent);
@@ -237,6 +277,7 @@ private:
         while (r.peekByte() != 0)
             readComponent(c, depth + 1);
         r.readByte();
+        return c;
     }
 
     void skipped(const QString &path, const QString &propName, const QString &why)
@@ -454,12 +495,23 @@ private:
             throw PropertyError{error.isEmpty() ? QStringLiteral("data not accepted") : error};
     }
 
+    Component *findTarget(const QString &name) const
+    {
+        if (!m_listScope)
+            return m_root.name().compare(name, Qt::CaseInsensitive) == 0 ? &m_root : m_root.findComponent(name);
+        // Among the components read first (following their renames), then in the scope they join.
+        if (Component *c = m_root.findComponent(m_renamed.value(name.toCaseFolded(), name)))
+            return c;
+        const Component *scope = m_listScope;
+        if (scope->name().compare(name, Qt::CaseInsensitive) == 0)
+            return const_cast<Component *>(scope);
+        return scope->findComponent(name);
+    }
+
     void resolveFixups()
     {
         for (const Fixup &f : m_fixups) {
-            Component *target = m_root.name().compare(f.target, Qt::CaseInsensitive) == 0
-                                    ? &m_root
-                                    : m_root.findComponent(f.target);
+            Component *target = findTarget(f.target);
             if (!target || !target->classInfo().inheritsFrom(f.prop->type->classInfo)) {
                 if (m_report)
                     m_report->skipped << QStringLiteral("%1: unresolvable reference %2").arg(f.path, f.target);
@@ -481,6 +533,8 @@ private:
     int m_count = 0;
     std::vector<Component *> m_loaded;
     std::vector<Fixup> m_fixups;
+    const Component *m_listScope = nullptr;
+    QHash<QString, QString> m_renamed; // folded name in the stream -> name given
 };
 
 } // namespace
@@ -491,6 +545,41 @@ QByteArray writeComponentStream(const Component &root)
     out.append(kStreamSignature, 4);
     Writer(out).writeComponent(root, root);
     return out;
+}
+
+QByteArray writeComponentList(const std::vector<Component *> &components, const Component &root)
+{
+    QByteArray out;
+    Writer w(out);
+    for (const Component *c : components) {
+        if (!c || c == &root)
+            continue;
+        out.append(kStreamSignature, 4);
+        w.writeComponent(*c, root);
+    }
+    out.append('\0');
+    return out;
+}
+
+std::vector<Component *> readComponentList(const QByteArray &stream, Component &owner, WinControl *parent,
+                                           ReadReport *report, const StreamLimits &limits)
+{
+    Component scratch;
+    ReadReport local;
+    std::vector<Component *> top = Reader(stream, scratch, &local, limits).runList(owner);
+    // Nothing above can fail once the read succeeded: hand everything over to the real owner.
+    for (Component *c : std::vector<Component *>(scratch.components())) {
+        scratch.removeComponent(c);
+        owner.insertComponent(c);
+    }
+    if (parent)
+        for (Component *c : top)
+            if (auto *control = dynamic_cast<Control *>(c))
+                if (!control->parent())
+                    control->setParent(parent);
+    if (report)
+        report->skipped << local.skipped;
+    return top;
 }
 
 void readComponentStream(const QByteArray &stream, Component &root, ReadReport *report, const StreamLimits &limits)

@@ -28,4 +28,17 @@ QByteArray writeComponentStream(const Component &root);
 void readComponentStream(const QByteArray &stream, Component &root, ReadReport *report = nullptr,
                          const StreamLimits &limits = {});
 
+// Writes several components (never the root) with their children as a component list: each behind its
+// own signature, the list ended by a zero byte. `root` is the form they belong to.
+QByteArray writeComponentList(const std::vector<Component *> &components, const Component &root);
+
+// Reads a component list into `owner` all or nothing: everything is read into a scratch owner first, so
+// a damaged or refused stream adds nothing and changes nothing (Error is thrown). A name that `owner`
+// already carries is replaced by a new one made from the class name; references resolve among the
+// components read (following such renames), then among `owner`'s components, else they stay nil. The
+// components of the list's top level that are controls are placed on `parent` (which must be owned by
+// or be `owner`; null leaves them without parent). Returns the top-level components, in stream order.
+std::vector<Component *> readComponentList(const QByteArray &stream, Component &owner, class WinControl *parent,
+                                           ReadReport *report = nullptr, const StreamLimits &limits = {});
+
 } // namespace vorn

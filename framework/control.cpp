@@ -447,7 +447,13 @@ WinControl::~WinControl()
 
 void WinControl::insertControl(Control *c) { m_controls.push_back(c); }
 
-void WinControl::removeControl(Control *c) { std::erase(m_controls, c); }
+void WinControl::removeControl(Control *c)
+{
+    // Children mostly leave from the top (destruction, undo of a paste): search from there.
+    auto it = std::find(m_controls.rbegin(), m_controls.rend(), c);
+    if (it != m_controls.rend())
+        m_controls.erase(std::next(it).base());
+}
 
 void WinControl::setChildOrder(Control *child, int index)
 {

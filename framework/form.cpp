@@ -54,7 +54,14 @@ CustomForm::CustomForm(Component *owner) : WinControl(owner), m_icon(std::make_u
     m_icon->onChange = [this] { changed(QStringLiteral("Icon")); };
 }
 
-CustomForm::~CustomForm() = default;
+CustomForm::~CustomForm()
+{
+    // A designer still attached forgets the form now, while it is whole.
+    if (DesignerHook *d = m_designer) {
+        m_designer = nullptr;
+        d->componentNotice(this, Operation::Remove);
+    }
+}
 
 void CustomForm::setBorderStyle(int v)
 {
@@ -70,6 +77,13 @@ void CustomForm::setPosition(int v)
         m_position = v;
         changed(QStringLiteral("Position"));
     }
+}
+
+void CustomForm::notification(Component *component, Operation op)
+{
+    WinControl::notification(component, op);
+    if (m_designer && component->owner() == this)
+        m_designer->componentNotice(component, op);
 }
 
 std::vector<Component *> CustomForm::streamChildren(const Component *root) const

@@ -16,6 +16,8 @@ public:
     virtual ~DesignerHook() = default;
     virtual bool isDesignEvent(Control *sender, QEvent *event) = 0;
     virtual void modified() {}
+    // A component joined or left the form's owned components.
+    virtual void componentNotice(Component *, Operation) {}
 };
 
 class CustomForm : public WinControl {
@@ -53,6 +55,8 @@ public:
     Icon *icon() const { return m_icon.get(); }
 
     std::vector<Component *> streamChildren(const Component *root) const override;
+
+    void notification(Component *component, Operation op) override;
 
     DesignerHook *designer() const { return m_designer; }
     void setDesigner(DesignerHook *d) { m_designer = d; }

@@ -70,6 +70,20 @@ public:
         return out;
     }
 
+    // Several components, each behind its signature, ended by a zero byte: their blocks one after another.
+    QString runList()
+    {
+        while (r.peekByte() != 0) {
+            if (r.left() < 4 || std::memcmp(r.take(4), kStreamSignature, 4) != 0)
+                throw Error(QStringLiteral("not a component stream (the \"TPF0\" signature is missing)"));
+            writeObject(0);
+        }
+        r.readByte();
+        if (!r.atEnd())
+            r.fail(QStringLiteral("unexpected bytes after the last component"));
+        return out;
+    }
+
 private:
     void indent(int level) { out += QString(level * 2, u' '); }
 
@@ -398,6 +412,18 @@ public:
         return out;
     }
 
+    QByteArray runList()
+    {
+        if (tok.kind == Tok::End)
+            lex.fail(tok.line, QStringLiteral("\"object\" expected"));
+        while (tok.kind != Tok::End) {
+            out.append(kStreamSignature, 4);
+            readObject(0);
+        }
+        out.append('\0');
+        return out;
+    }
+
 private:
     void advance() { tok = lex.next(); }
     bool isSymbol(const char *sym) const { return tok.kind == Tok::Symbol && tok.text == QLatin1String(sym); }
@@ -603,5 +629,9 @@ private:
 QString streamToText(const QByteArray &stream) { return TextWriter(stream).run(); }
 
 QByteArray textToStream(const QString &text) { return TextReader(text).run(); }
+
+QString streamListToText(const QByteArray &list) { return TextWriter(list).runList(); }
+
+QByteArray textToStreamList(const QString &text) { return TextReader(text).runList(); }
 
 } // namespace vorn

@@ -14,4 +14,9 @@ QString streamToText(const QByteArray &stream);
 // text encoding rule). Throws Error with the line number for text that does not parse.
 QByteArray textToStream(const QString &text);
 
+// The same for a component list (components each behind a signature, ended by a zero byte) and a text
+// of several object blocks.
+QString streamListToText(const QByteArray &list);
+QByteArray textToStreamList(const QString &text);
+
 } // namespace vorn

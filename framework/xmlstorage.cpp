@@ -1,5 +1,7 @@
 #include "framework/xmlstorage.h"
 
+#include "framework/propertyaccess.h"
+
 #include "framework/collection.h"
 #include "framework/component.h"
 #include "framework/error.h"
@@ -124,29 +126,7 @@ private:
         return true;
     }
 
-    static QString ordinalText(const TypeInfo &t, const Value &v)
-    {
-        switch (t.kind) {
-        case TypeKind::Enumeration: {
-            const QString name = t.enumName(v.toInt());
-            return name.isEmpty() ? QString::number(v.toInt()) : name;
-        }
-        case TypeKind::Set: {
-            QStringList names;
-            const std::int64_t bits = v.toInt();
-            for (int i = 0; t.compType && i < t.compType->enumNames.size() && i < 64; ++i)
-                if (bits & (std::int64_t(1) << i))
-                    names << t.compType->enumNames[i];
-            return u'[' + names.join(u',') + u']';
-        }
-        case TypeKind::Char:
-            return QString(QChar(char16_t(v.toInt())));
-        case TypeKind::Float:
-            return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-        default:
-            return QString::number(v.toInt());
-        }
-    }
+    static QString ordinalText(const TypeInfo &t, const Value &v) { return valueToText(t, v, IdentStyle::Numbers); }
 
     bool writeObject(const PropInfo &p, const Persistent *value, int level, const Path &path)
     {
@@ -423,41 +403,15 @@ private:
             set(obj, p, Value(ok ? v : 0.0), path);
             return;
         }
-        case TypeKind::Enumeration: {
-            const int index = t.enumIndex(text.trimmed());
-            if (index < 0)
-                note(path, QStringLiteral("\"%1\" names no value of %2; left unchanged").arg(text, t.name));
-            else
-                set(obj, p, Value(std::int64_t(index)), path);
-            return;
-        }
+        case TypeKind::Enumeration:
         case TypeKind::Char:
-            if (text.size() != 1)
-                note(path, QStringLiteral("\"%1\" is not one character; left unchanged").arg(text));
-            else
-                set(obj, p, Value(std::int64_t(text[0].unicode())), path);
-            return;
-        case TypeKind::Set: {
-            QStringView s = QStringView(text).trimmed();
-            if (!s.startsWith(u'[') || !s.endsWith(u']')) {
-                note(path, QStringLiteral("\"%1\" is not a set in brackets; left unchanged").arg(text));
-                return;
+        case TypeKind::Set:
+            try {
+                set(obj, p, valueFromText(t, text), path);
+            } catch (const Error &e) {
+                note(path, QStringLiteral("%1; left unchanged").arg(e.message()));
             }
-            std::int64_t bits = 0;
-            for (QStringView part : s.mid(1, s.size() - 2).split(u',')) {
-                part = part.trimmed();
-                if (part.isEmpty())
-                    continue;
-                const int index = t.compType ? t.compType->enumIndex(part.toString()) : -1;
-                if (index < 0 || index >= 64) {
-                    note(path, QStringLiteral("\"%1\" names no value of %2; left unchanged").arg(part, t.name));
-                    return;
-                }
-                bits |= std::int64_t(1) << index;
-            }
-            set(obj, p, Value(bits), path);
             return;
-        }
         default:
             return;
         }

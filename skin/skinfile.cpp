@@ -31,8 +31,18 @@ QByteArray decodeSkinLayers(const QByteArray &data)
 
 QByteArray skinBytes(TuForm &form)
 {
+    // Every saved skin opens centred in the launcher, but saving must not change the form being edited.
+    const int position = form.position();
     form.setPosition(CustomForm::poDesktopCenter);
-    return encodeSkinLayers(writeComponentStream(form));
+    QByteArray stream;
+    try {
+        stream = writeComponentStream(form);
+    } catch (...) {
+        form.setPosition(position);
+        throw;
+    }
+    form.setPosition(position);
+    return encodeSkinLayers(stream);
 }
 
 void writeSkin(TuForm &form, QIODevice &target)

@@ -14,8 +14,8 @@ class TuForm;
 constexpr qsizetype kMaxSkinFileSize = qsizetype(512) << 20;     // enciphered bytes
 constexpr qsizetype kMaxSkinStreamSize = qsizetype(512) << 20;   // inflated component stream
 
-// Writes the skin of `form` at the device's current position. Sets the form's Position to
-// poDesktopCenter first: every saved skin opens centred in the launcher.
+// Writes the skin of `form` at the device's current position. The stream carries Position =
+// poDesktopCenter, so that every saved skin opens centred in the launcher; the form keeps its own value.
 void writeSkin(TuForm &form, QIODevice &target);
 QByteArray skinBytes(TuForm &form);
 // Writes a skin file through a temporary file that replaces `path` only when complete.

@@ -69,7 +69,10 @@ TEST_F(Startup, WithoutUsableArgumentOpensAnEmptyTabThenTheDefaultSkin)
         auto *empty = qobject_cast<SkinFormView *>(docs[0]);
         auto *loaded = qobject_cast<SkinFormView *>(docs[1]);
         ASSERT_TRUE(empty && loaded);
-        EXPECT_EQ(empty->form(), nullptr);
+        // The empty tab is a new design: a bare launcher form, without a file.
+        ASSERT_NE(empty->form(), nullptr);
+        EXPECT_EQ(empty->form()->componentCount(), 0);
+        EXPECT_TRUE(empty->filePath().isEmpty());
         EXPECT_EQ(empty->windowTitle(), QStringLiteral("登陆器皮肤编辑"));
         ASSERT_NE(loaded->form(), nullptr);
         EXPECT_EQ(loaded->filePath(), skin);
@@ -89,7 +92,9 @@ TEST_F(Startup, WithoutDefaultSkinTheSecondTabStaysEmpty)
     MainWindow &w = makeWindow(QString(), QString());
     start();
     ASSERT_EQ(w.documents().size(), 2);
-    EXPECT_EQ(qobject_cast<SkinFormView *>(w.documents()[1])->form(), nullptr);
+    auto *second = qobject_cast<SkinFormView *>(w.documents()[1]);
+    EXPECT_EQ(second->form()->componentCount(), 0);
+    EXPECT_TRUE(second->filePath().isEmpty());
 }
 
 TEST_F(Startup, DocumentArgumentOpensByExactExtension)

@@ -69,9 +69,9 @@ private:
 };
 
 // A skin document that loads nothing and asks about unsaved changes as the skin editor does.
-class TestSkinDocument : public SkinDocument {
+class TestSkinDocument : public SkinDocumentWindow {
 public:
-    using SkinDocument::SkinDocument;
+    using SkinDocumentWindow::SkinDocumentWindow;
     void loadSkin(const QString &path, bool batch) override
     {
         if (!QFileInfo(path).isFile())
@@ -103,7 +103,7 @@ private:
 
 class TestHost : public DocumentHost {
 public:
-    SkinDocument *createSkinDocument(QWidget *parent) override { return new TestSkinDocument(parent); }
+    SkinDocumentWindow *createSkinDocument(QWidget *parent) override { return new TestSkinDocument(parent); }
     void openLauncherList(QWidget *, const QString &path) override { lists << path; }
     QStringList lists;
 };

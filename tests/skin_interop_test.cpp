@@ -699,7 +699,8 @@ TEST(SkinInterop, BothSidesProduceTheSameBytesWhereTheyAreDetermined)
         EXPECT_EQ(decodeSkinLayers(toQ(encryptSkin(c.stream))), toQ(c.stream)) << c.what;
     }
 
-    // The whole skin file as saved.
+    // The whole skin file as saved (every saved skin opens centred on the desktop).
+    rich->setPosition(CustomForm::poDesktopCenter);
     const QByteArray file = skinBytes(*rich);
     const std::string stream = decryptSkin(toStd(file));
     EXPECT_EQ(toQ(stream), writeComponentStream(*rich));

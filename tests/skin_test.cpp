@@ -34,6 +34,7 @@ std::unique_ptr<TuForm> richForm()
 {
     registerLauncherClasses();
     auto form = newLauncherForm();
+    form->setPosition(CustomForm::poDesktopCenter); // as every saved skin carries it
     form->setCaption(QStringLiteral("传奇登录器"));
     form->setClientWidth(800);
     form->setClientHeight(560);
@@ -183,12 +184,12 @@ TEST(SkinFile, RoundTripKeepsEveryStoredPropertyPictureAndEmbeddedFile)
         EXPECT_EQ(back->controls()[size_t(i)]->name(), form->controls()[size_t(i)]->name());
 }
 
-TEST(SkinFile, SavingCentresOnTheDesktopAndEnciphersAfresh)
+TEST(SkinFile, SavedSkinsOpenCentredAndAreEncipheredAfresh)
 {
     auto form = richForm();
     form->setPosition(CustomForm::poScreenCenter);
     const QByteArray a = skinBytes(*form);
-    EXPECT_EQ(form->position(), CustomForm::poDesktopCenter);
+    EXPECT_EQ(form->position(), CustomForm::poScreenCenter); // saving leaves the edited form alone
     EXPECT_EQ(loadSkin(a)->position(), CustomForm::poDesktopCenter);
     const QByteArray b = skinBytes(*form);
     ASSERT_EQ(a.size(), b.size());

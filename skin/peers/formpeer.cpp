@@ -124,7 +124,8 @@ void FormPeer::updateTransparency()
     QWidget *w = widget();
     if (!w)
         return;
-    if (!form.transparentColor()) {
+    // A designed form shows everything: the operator must see and reach what the launcher will cut out.
+    if (!form.transparentColor() || form.designing()) {
         w->clearMask();
         return;
     }

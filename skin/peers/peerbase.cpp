@@ -132,6 +132,8 @@ void PeerBase::apply(const QString &name)
     if (all || name == QLatin1String("Left") || name == QLatin1String("Top") || name == QLatin1String("Width") ||
         name == QLatin1String("Height"))
         applyGeometry();
+    if (all || name == QLatin1String("Designing"))
+        applyDesignState();
     if (all || name == QLatin1String("Visible") || name == QLatin1String("Designing"))
         // Hidden controls stay visible while designed, so that the operator can reach them.
         m_widget->setVisible(m_control.visible() || m_control.designing());
@@ -139,12 +141,42 @@ void PeerBase::apply(const QString &name)
         m_widget->setEnabled(m_control.enabled() || m_control.designing());
     if (all || name == QLatin1String("Font"))
         m_widget->setFont(toQFont(*m_control.font()));
-    if (all || name == QLatin1String("Cursor"))
-        m_widget->setCursor(toCursorShape(m_control.cursor()));
+    if (all || name == QLatin1String("Cursor") || name == QLatin1String("Designing")) {
+        // A designed control shows the arrow: its own cursor (a hand on buttons) would promise a click.
+        if (m_control.designing())
+            m_widget->setCursor(Qt::ArrowCursor);
+        else
+            m_widget->setCursor(toCursorShape(m_control.cursor()));
+    }
     if (all || name == QLatin1String("Hint"))
         m_widget->setToolTip(m_control.hint());
     if (!all)
         m_widget->update();
+}
+
+void PeerBase::applyDesignState()
+{
+    // Designed widgets take no focus, no input-method text and no drops: the designer has the keyboard,
+    // and nothing typed or dropped may change a control behind its back. Mouse tracking lets the
+    // designer show the resize cursors over grab handles.
+    const bool designing = m_control.designing();
+    QList<QWidget *> widgets = m_widget->findChildren<QWidget *>();
+    widgets.prepend(m_widget);
+    for (QWidget *w : widgets) {
+        const char *saved = "vornFocusPolicy";
+        if (designing) {
+            if (!w->property(saved).isValid())
+                w->setProperty(saved, int(w->focusPolicy()));
+            w->setFocusPolicy(Qt::NoFocus);
+            w->clearFocus();
+        } else if (w->property(saved).isValid()) {
+            w->setFocusPolicy(Qt::FocusPolicy(w->property(saved).toInt()));
+            w->setProperty(saved, QVariant());
+        }
+        w->setAttribute(Qt::WA_InputMethodEnabled, !designing && w->testAttribute(Qt::WA_InputMethodEnabled));
+        w->setAcceptDrops(!designing && w->acceptDrops());
+        w->setMouseTracking(designing || w->hasMouseTracking());
+    }
 }
 
 void PeerBase::runAction(const std::function<void()> &action)

@@ -32,6 +32,7 @@ protected:
     void runAction(const std::function<void()> &action);
 
     void applyGeometry();
+    void applyDesignState();
     void applyParent();
     void restack();
 

@@ -1,0 +1,175 @@
+#pragma once
+// The form designer: it takes every input event of the designed launcher form's controls (through the
+// form's designer hook), keeps the selection in the order objects were added, moves and resizes controls
+// with the mouse and the keyboard, creates, deletes, copies and pastes components, and runs the layout
+// commands. Every change it makes is a step on the document's undo stack.
+#include "designer/designintf.h"
+#include "designer/designoverlay.h"
+#include "designer/skindocument.h"
+#include "framework/form.h"
+
+#include <QColor>
+#include <QLine>
+#include <QMenu>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRubberBand>
+#include <QRect>
+#include <functional>
+
+class QKeyEvent;
+
+class QMouseEvent;
+class QWidget;
+
+namespace vorn {
+
+
+class TuForm;
+
+struct DesignerSettings {
+    bool locked = false;         // refuse moving and resizing with the mouse
+    bool showGrid = true;
+    int gridSize = 8;            // also the step of align-to-grid; below 2 counts as 2
+    int pointSize = 6;           // side of a grab handle
+    QColor singleColor = Qt::red;
+    QColor multiColor = QColor(0xAB, 0xAB, 0xAB);
+    bool showPopupEditor = true; // the right-click menu
+    bool snapping = true;        // snap to sibling and form edges while dragging (Alt turns it off)
+    int snapDistance = 4;
+};
+
+class FormDesigner : public QObject, public DesignerHook, public IDesigner {
+    Q_OBJECT
+public:
+    explicit FormDesigner(SkinDocument &document, QObject *parent = nullptr);
+    ~FormDesigner() override;
+
+    SkinDocument &document() const { return m_doc; }
+    DesignerSettings &settings() { return m_settings; }
+
+    // Starts designing the document's form, whose widget sits inside `host`; handles and guides are
+    // drawn on an overlay above it in `host`. The form becomes the only selection.
+    void beginDesign(QWidget *host);
+    void quitDesign();
+    TuForm *form() const { return m_form; }
+    QWidget *host() const { return m_host; }
+
+    // ---- selection (in the order objects were added) ----
+    const std::vector<Component *> &selection() const { return m_selection; }
+    void addToSelection(Component *c);
+    void removeFromSelection(Component *c);
+    void selectOnly(Component *c);
+    void setSelection(const std::vector<Component *> &list);
+    bool isSelected(const Component *c) const;
+    bool canCopy() const;
+    // Where new components go: the first selected windowed control accepting controls, walking up the
+    // parents; the form when nothing fits.
+    WinControl *containerForNew() const;
+
+    // ---- layout ----
+    void alignSelection(int code);
+    void sizeSelection(int code);
+
+    // Creates a component of `cls` at the mouse position inside the container for new components.
+    Component *createComponentAtCursor(const ClassInfo &cls);
+
+    // Keys typed while the design has the keyboard (the surface forwards them).
+    void keyPress(QKeyEvent *event);
+
+    // Reports expected problems ("提示" messages); the desktop program installs its dialog service.
+    void setMessageReporter(std::function<void(const QString &)> reporter) { m_report = std::move(reporter); }
+
+    // ---- IDesigner ----
+    void modified() override;
+    void getSelections(IDesignerSelections &list) const override;
+    void selectComponent(Persistent *object) override;
+    void setSelections(const IDesignerSelections &list) override;
+    void getComponentNames(const ClassInfo &cls, const std::function<void(const QString &)> &proc) const override;
+    Component *getComponent(const QString &name) const override;
+    QString getComponentName(const Component *c) const override;
+    Component *createComponent(const ClassInfo &cls, WinControl *parent, int left, int top, int width,
+                               int height) override;
+    void copySelection() override;
+    void cutSelection() override;
+    bool canPaste() const override;
+    void pasteSelection() override;
+    void deleteSelection() override;
+    void clearSelection() override;
+    QString uniqueName(const QString &base) const override;
+    Component *getRoot() const override;
+
+    // ---- DesignerHook ----
+    bool isDesignEvent(Control *sender, QEvent *event) override;
+    void componentNotice(Component *c, Operation op) override;
+
+    // ---- what the overlay draws ----
+    bool handlesShown() const { return m_handlesShown; }
+    // Bounds of a control in the host's coordinates.
+    QRect rectInHost(const Control *c) const;
+    // The handles to draw: rectangle and whether it is active (single selection).
+    std::vector<QRect> handleRects() const;
+    QColor handleColor() const;
+    const std::vector<QLine> &guides() const { return m_guides; }
+    // The right-click menu while it is open (tests look at it).
+    QMenu *verbMenu() const { return m_menu; }
+
+Q_SIGNALS:
+    // The selection changed, in any way (added, removed, cleared, replaced).
+    void selectionChanged();
+    // A mouse press was handled.
+    void elementSelected();
+    void designBegun();
+    void designQuit();
+    // IDesigner::modified was called (a property editor changed something).
+    void itemsModified();
+    // The verb menu is about to open: component editors add their verbs at the top.
+    void verbMenuAboutToShow(QMenu *menu);
+
+private:
+    void mousePress(Control *target, QMouseEvent *e);
+    void mouseMove(Control *target, QMouseEvent *e);
+    void mouseRelease(Control *target, QMouseEvent *e);
+    void doubleClick(Control *target);
+    Control *designTarget(Control *sender) const;
+    void showHandles(bool on);
+    void refreshOverlay();
+    void updateHoverCursor(Control *target, QPoint global);
+    int handleAt(QPoint global) const;
+    void startDrag(Control *source, QPoint global);
+    void dragTo(QPoint global, bool snap);
+    void resizeTo(QPoint global, bool snap);
+    void endDrag();
+    void nudge(int dx, int dy, bool resize);
+    void openVerbMenu(QPoint global);
+    std::vector<Control *> selectedControls() const;
+    std::vector<QRect> snapTargets(const Control *moving, const std::vector<Control *> &exclude) const;
+    void report(const QString &message);
+    void onDocumentChange(const ChangeEvent &e);
+
+    SkinDocument &m_doc;
+    DesignerSettings m_settings;
+    TuForm *m_form = nullptr;
+    QPointer<QWidget> m_host;
+    QPointer<DesignOverlay> m_overlay; // both live in the host and may go with it
+    QPointer<QRubberBand> m_band;
+    QPointer<QMenu> m_menu;
+    std::vector<Component *> m_selection;
+    bool m_handlesShown = true;
+    std::function<void(const QString &)> m_report;
+
+    // a mouse drag of controls, or a resize by handle
+    enum class Drag { None, Move, Resize, Band };
+    Drag m_drag = Drag::None;
+    Control *m_dragSource = nullptr;
+    QPoint m_pressGlobal, m_lastGlobal;
+    std::vector<BoundsChange> m_moving; // the controls moved and their bounds at the press
+    int m_handle = -1;
+    QRect m_rawRect;                    // the resized bounds before snapping
+    QPoint m_bandAnchor;                // in the band owner's coordinates
+    Control *m_bandOwner = nullptr;
+    std::vector<QLine> m_guides;
+};
+
+} // namespace vorn

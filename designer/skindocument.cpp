@@ -1,0 +1,177 @@
+#include "designer/skindocument.h"
+
+#include "designer/editcommands.h"
+#include "framework/control.h"
+#include "framework/error.h"
+#include "framework/propertyaccess.h"
+#include "skin/launcherform.h"
+#include "skin/skinfile.h"
+
+#include <algorithm>
+
+namespace vorn {
+
+namespace {
+// Runs a step's first application before it goes on the stack, so that a step that fails (and has
+// changed nothing) never reaches the history.
+void pushPrepared(QUndoStack &stack, std::unique_ptr<DocumentCommand> cmd)
+{
+    cmd->prepare();
+    stack.push(cmd.release());
+}
+} // namespace
+
+SkinDocument::SkinDocument(QObject *parent) : QObject(parent), m_form(newLauncherForm())
+{
+    connect(&m_undo, &QUndoStack::cleanChanged, this, [this](bool clean) { Q_EMIT modifiedChanged(!clean); });
+}
+
+SkinDocument::~SkinDocument()
+{
+    // Views let go of the form before it goes.
+    m_undo.clear();
+    Q_EMIT changed({ChangeEvent::Reset, nullptr, {}, {}, {}});
+}
+
+void SkinDocument::load(const QString &path)
+{
+    std::unique_ptr<TuForm> form = loadSkinFile(path);
+    m_undo.clear();
+    Q_EMIT changed({ChangeEvent::Reset, nullptr, {}, {}, {}});
+    m_form = std::move(form);
+    m_path = path;
+    Q_EMIT changed({ChangeEvent::Reset, m_form.get(), {}, {}, {}});
+    Q_EMIT filePathChanged(path);
+}
+
+void SkinDocument::save(const QString &path)
+{
+    writeSkinFile(*m_form, path);
+    m_undo.setClean();
+    if (path != m_path) {
+        m_path = path;
+        Q_EMIT filePathChanged(path);
+    }
+}
+
+int SkinDocument::locate(const Component *c) const
+{
+    if (!c || c == m_form.get())
+        return -1;
+    const auto &list = m_form->components();
+    const auto it = std::find(list.begin(), list.end(), c);
+    return it == list.end() ? -2 : int(it - list.begin());
+}
+
+Component *SkinDocument::resolve(int locator) const
+{
+    if (locator == -1)
+        return m_form.get();
+    const auto &list = m_form->components();
+    return locator >= 0 && size_t(locator) < list.size() ? list[size_t(locator)] : nullptr;
+}
+
+std::vector<int> SkinDocument::locateAll(const std::vector<Component *> &components) const
+{
+    std::vector<int> out;
+    out.reserve(components.size());
+    // One pass over the form's components instead of a search per component: selections can be large.
+    QHash<const Component *, int> index;
+    const auto &list = m_form->components();
+    for (size_t i = 0; i < list.size(); ++i)
+        index.insert(list[i], int(i));
+    for (Component *c : components)
+        out.push_back(c == m_form.get() ? -1 : index.value(c, -2));
+    return out;
+}
+
+std::vector<Component *> SkinDocument::resolveAll(const std::vector<int> &locators) const
+{
+    std::vector<Component *> out;
+    out.reserve(locators.size());
+    for (int l : locators)
+        if (Component *c = resolve(l))
+            out.push_back(c);
+    return out;
+}
+
+std::vector<Component *> SkinDocument::currentSelection() const
+{
+    return m_selectionSource ? m_selectionSource() : std::vector<Component *>{};
+}
+
+void SkinDocument::setProperty(const std::vector<Component *> &targets, const QString &path, const Value &value)
+{
+    std::vector<PropertyCommand::Entry> entries;
+    for (Component *c : targets) {
+        const PropertyRef ref = resolveProperty(*c, path);
+        if (ref.prop->isReadOnly())
+            throw Error(QStringLiteral("%1 is read-only").arg(path));
+        checkValue(*ref.prop, value);
+        Value before = ref.prop->get(*ref.object), after = value;
+        const TypeInfo &t = *ref.prop->type;
+        if (t.kind == TypeKind::Class) { // references travel by name through the history
+            before = valueToText(t, before);
+            after = valueToText(t, after);
+        }
+        if (!(before == after))
+            entries.push_back({locate(c), after, {}, {}});
+    }
+    if (!entries.empty())
+        pushPrepared(m_undo, std::make_unique<PropertyCommand>(*this, path, std::move(entries)));
+}
+
+void SkinDocument::recordBounds(const std::vector<BoundsChange> &changes, const QString &text, int mergeKey)
+{
+    std::vector<BoundsCommand::Entry> entries;
+    for (const BoundsChange &c : changes)
+        if (c.before != c.after)
+            entries.push_back({locate(c.control), c.before, c.after});
+    if (!entries.empty())
+        m_undo.push(new BoundsCommand(*this, text, std::move(entries), true, mergeKey));
+}
+
+void SkinDocument::applyBounds(const std::vector<BoundsChange> &changes, const QString &text)
+{
+    std::vector<BoundsCommand::Entry> entries;
+    for (const BoundsChange &c : changes)
+        if (c.before != c.after)
+            entries.push_back({locate(c.control), c.before, c.after});
+    if (!entries.empty())
+        m_undo.push(new BoundsCommand(*this, text, std::move(entries), false, 0));
+}
+
+void SkinDocument::rename(Component *component, const QString &name)
+{
+    if (name == component->name())
+        return;
+    if (!name.isEmpty() && !Component::isValidIdent(name))
+        throw Error(QStringLiteral("\"%1\" is not a valid component name").arg(name));
+    if (Component *other = m_form->findComponent(name); other && other != component)
+        throw Error(QStringLiteral("A component named %1 already exists").arg(name));
+    pushPrepared(m_undo, std::make_unique<RenameCommand>(*this, locate(component), component->name(), name));
+}
+
+std::vector<Component *> SkinDocument::insertComponents(const QByteArray &list, WinControl *parent, const QString &text)
+{
+    auto cmd = std::make_unique<InsertCommand>(*this, text, list, parent ? locate(parent) : -2);
+    cmd->prepare();
+    const std::vector<Component *> inserted = cmd->inserted();
+    m_undo.push(cmd.release());
+    return inserted;
+}
+
+void SkinDocument::deleteComponents(const std::vector<Component *> &components, const QString &text)
+{
+    auto cmd = std::make_unique<DeleteCommand>(*this, text, components);
+    if (!cmd->isEmpty())
+        pushPrepared(m_undo, std::move(cmd));
+}
+
+void SkinDocument::changeZOrder(const std::vector<Control *> &controls, bool toFront, const QString &text)
+{
+    if (!controls.empty())
+        pushPrepared(m_undo, std::make_unique<ZOrderCommand>(*this, text, controls, toFront));
+}
+
+} // namespace vorn

@@ -1,0 +1,104 @@
+#pragma once
+// A skin being edited: the launcher form, its undo stack and the one change signal every view listens to.
+// Every edit, from whichever window, is a command on the undo stack; "modified" is the stack's clean state,
+// so undoing back to the saved state clears it, and saving changes nothing in the form.
+#include "framework/component.h"
+#include "framework/value.h"
+
+#include <QObject>
+#include <QRect>
+#include <QUndoStack>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vorn {
+
+class Control;
+class TuForm;
+class WinControl;
+
+// What changed in the document. The component of a removal is still alive while the signal runs. Reset
+// comes twice around replacing the form: first with no component (forget every pointer into the old
+// form), then with the new form.
+struct ChangeEvent {
+    enum Kind { PropertyChanged, Inserted, Removed, Renamed, Reordered, Reset };
+    Kind kind = PropertyChanged;
+    Component *component = nullptr;
+    QString property; // published name or dotted path ("Left", "Font.Height"); "Name" for a rename
+    Value oldValue, newValue;
+};
+
+// A bounds change of one control, as the designer's drags, nudges and layout commands make them.
+struct BoundsChange {
+    Control *control = nullptr;
+    QRect before, after;
+};
+
+class SkinDocument : public QObject {
+    Q_OBJECT
+public:
+    // A document holding a new, empty launcher form.
+    explicit SkinDocument(QObject *parent = nullptr);
+    ~SkinDocument() override;
+
+    TuForm *form() const { return m_form.get(); }
+    QUndoStack *undoStack() { return &m_undo; }
+    bool isModified() const { return !m_undo.isClean(); }
+    QString filePath() const { return m_path; }
+
+    // Replaces the form by the skin at `path` and forgets the undo history. Throws Error and keeps the
+    // form, the path and the history when the file cannot be read.
+    void load(const QString &path);
+    // Writes the skin to `path` through a temporary file and makes it the document's path; the form
+    // itself is not changed. Throws Error when writing fails (the document stays modified).
+    void save(const QString &path);
+
+    // The objects selected in the designer; commands remember them so that undo and redo restore them.
+    void setSelectionSource(std::function<std::vector<Component *>()> source) { m_selectionSource = std::move(source); }
+
+    // ---- edits: each pushes one undoable step (and applies it) ----
+    // Writes `value` to the property at `path` of every target; consecutive writes to the same property
+    // of the same targets merge into one step. Throws Error (nothing changed) for a value that does not fit.
+    void setProperty(const std::vector<Component *> &targets, const QString &path, const Value &value);
+    // Records bounds changes the designer already applied live (a drag, a handle resize); `mergeKey`
+    // above zero lets consecutive steps of the same kind on the same controls merge (keyboard nudges).
+    void recordBounds(const std::vector<BoundsChange> &changes, const QString &text, int mergeKey = 0);
+    // Applies and records bounds changes (layout commands, dialogs).
+    void applyBounds(const std::vector<BoundsChange> &changes, const QString &text);
+    // Throws Error for a name that is not an identifier or that another component carries.
+    void rename(Component *component, const QString &name);
+    // Reads a component list (see readComponentList) into the form, controls placed on `parent`; the
+    // components read become the selection of the step. Throws Error and changes nothing on damage.
+    std::vector<Component *> insertComponents(const QByteArray &list, WinControl *parent, const QString &text);
+    // Deletes the components (never the form); components whose parent is deleted too go with it.
+    void deleteComponents(const std::vector<Component *> &components, const QString &text);
+    // Moves each control, in the order given, to the top (front) or bottom of its parent's stacking order.
+    void changeZOrder(const std::vector<Control *> &controls, bool toFront, const QString &text);
+
+    // ---- for the commands ----
+    // A stable address of a component for the undo history: its index among the form's components (-1 for
+    // the form itself). Undo puts components back where they were, so the indices stay valid.
+    int locate(const Component *c) const;
+    Component *resolve(int locator) const;
+    std::vector<int> locateAll(const std::vector<Component *> &components) const;
+    std::vector<Component *> resolveAll(const std::vector<int> &locators) const;
+    std::vector<Component *> currentSelection() const;
+    void emitChange(const ChangeEvent &event) { Q_EMIT changed(event); }
+    void restoreSelection(const std::vector<int> &locators) { Q_EMIT selectionRestored(resolveAll(locators)); }
+
+Q_SIGNALS:
+    void changed(const vorn::ChangeEvent &event);
+    void modifiedChanged(bool modified);
+    void filePathChanged(const QString &path);
+    // An undo or redo step brings back the selection that went with it.
+    void selectionRestored(const std::vector<vorn::Component *> &selection);
+
+private:
+    std::unique_ptr<TuForm> m_form;
+    QUndoStack m_undo;
+    QString m_path;
+    std::function<std::vector<Component *>()> m_selectionSource;
+};
+
+} // namespace vorn
