@@ -62,9 +62,7 @@ void DesignOverlay::paintEvent(QPaintEvent *event)
             p.drawRect(h.adjusted(0, 0, -1, -1));
         }
     }
-    QPen guide(QColor(0xE0, 0x20, 0xC0));
-    guide.setStyle(Qt::DashLine);
-    p.setPen(guide);
+    p.setPen(QPen(QColor(0xFF, 0x00, 0xCC), 1));
     for (const QLine &g : m_designer.guides())
         p.drawLine(g);
     m_painted = currentRegion();

@@ -419,6 +419,7 @@ void FormDesigner::startDrag(Control *source, QPoint global)
     for (Control *c : selectedControls())
         if (c->parent() == source->parent())
             m_moving.push_back({c, c->boundsRect(), c->boundsRect()});
+    showHandles(false); // nothing to repaint around the controls while they move
 }
 
 void FormDesigner::mouseMove(Control *target, QMouseEvent *e)

@@ -130,8 +130,11 @@ void PeerBase::apply(const QString &name)
 {
     const bool all = name.isEmpty();
     if (all || name == QLatin1String("Left") || name == QLatin1String("Top") || name == QLatin1String("Width") ||
-        name == QLatin1String("Height"))
+        name == QLatin1String("Height")) {
         applyGeometry();
+        if (!all)
+            return; // moving or resizing repaints what it must; a full update would only add work
+    }
     if (all || name == QLatin1String("Designing"))
         applyDesignState();
     if (all || name == QLatin1String("Visible") || name == QLatin1String("Designing"))
