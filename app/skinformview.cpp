@@ -62,6 +62,11 @@ SkinFormView::SkinFormView(QWidget *parent)
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(a);
     }
+    m_snapAction = new QAction(QStringLiteral("吸附对齐"), this);
+    m_snapAction->setToolTip(QStringLiteral("拖动时吸附到相邻控件和窗体的边与中线（按住 Alt 暂不吸附）"));
+    m_snapAction->setCheckable(true);
+    m_snapAction->setChecked(m_designer->settings().snapping);
+    connect(m_snapAction, &QAction::toggled, this, [this](bool on) { m_designer->settings().snapping = on; });
     m_separator = new QAction(this);
     m_separator->setSeparator(true);
     m_previewAction = action(QStringLiteral("预览皮肤效果"), QKeySequence(Qt::CTRL | Qt::Key_F9), &SkinFormView::preview);
@@ -86,7 +91,7 @@ QString SkinFormView::filePath() const { return m_doc->filePath(); }
 QList<QAction *> SkinFormView::toolBarActions() const
 {
     return {m_openAction, m_saveAction, m_saveAsAction, m_separator, m_undoAction, m_redoAction,
-            m_previewAction, m_closeAction};
+            m_snapAction, m_previewAction, m_closeAction};
 }
 
 void SkinFormView::updateTitle()

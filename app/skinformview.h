@@ -48,7 +48,7 @@ private:
     QScrollArea *m_scroll;
     DesignCanvas *m_canvas = nullptr;
     QAction *m_openAction, *m_saveAction, *m_saveAsAction, *m_undoAction, *m_redoAction, *m_previewAction,
-        *m_closeAction, *m_separator;
+        *m_closeAction, *m_separator, *m_snapAction;
 };
 
 } // namespace vorn

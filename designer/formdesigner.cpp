@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRubberBand>
 #include <QWidget>
 #include <algorithm>
@@ -153,6 +154,21 @@ void FormDesigner::componentNotice(Component *c, Operation op)
         refreshOverlay();
         Q_EMIT selectionChanged();
     }
+}
+
+void FormDesigner::paintBackground(QPainter &painter, const QRect &clip)
+{
+    if (!m_settings.showGrid)
+        return;
+    // One grey pixel at every grid point inside the clip, from the first multiple of the pitch.
+    const int g = layout::usableGrid(m_settings.gridSize);
+    const int x0 = (clip.left() + g - 1) / g * g, y0 = (clip.top() + g - 1) / g * g;
+    std::vector<QPoint> points;
+    for (int y = y0; y <= clip.bottom(); y += g)
+        for (int x = x0; x <= clip.right(); x += g)
+            points.push_back({x, y});
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.drawPoints(points.data(), int(points.size()));
 }
 
 // ---------------------------------------------------------------- selection

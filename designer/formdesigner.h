@@ -103,6 +103,7 @@ public:
     // ---- DesignerHook ----
     bool isDesignEvent(Control *sender, QEvent *event) override;
     void componentNotice(Component *c, Operation op) override;
+    void paintBackground(QPainter &painter, const QRect &clip) override;
 
     // ---- what the overlay draws ----
     bool handlesShown() const { return m_handlesShown; }

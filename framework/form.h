@@ -4,6 +4,8 @@
 #include "framework/picture.h"
 
 class QEvent;
+class QPainter;
+class QRect;
 
 namespace vorn {
 
@@ -18,6 +20,8 @@ public:
     virtual void modified() {}
     // A component joined or left the form's owned components.
     virtual void componentNotice(Component *, Operation) {}
+    // Draws what the designer shows on the form's own background (the dot grid), under its controls.
+    virtual void paintBackground(QPainter &, const QRect &) {}
 };
 
 class CustomForm : public WinControl {

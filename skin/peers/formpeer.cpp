@@ -7,6 +7,7 @@
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -20,10 +21,12 @@ public:
     explicit FormWidget(TuCustomForm &form) : m_form(form) {}
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *e) override
     {
         QPainter p(this);
         p.fillRect(rect(), toQColor(m_form.color()));
+        if (m_form.designing() && m_form.designer())
+            m_form.designer()->paintBackground(p, e->rect());
     }
     void closeEvent(QCloseEvent *e) override
     {
