@@ -5,6 +5,7 @@
 #include "designer/designcanvas.h"
 #include "designer/formdesigner.h"
 #include "designer/skindocument.h"
+#include "propedit/inspectorgrid.h"
 #include "framework/error.h"
 #include "skin/launcherform.h"
 #include "skin/preview.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -35,10 +37,25 @@ SkinFormView::SkinFormView(QWidget *parent)
     QPalette pal = m_scroll->palette();
     pal.setColor(QPalette::Base, Qt::white);
     m_scroll->setPalette(pal);
+    m_inspector = new InspectorGrid;
+    m_inspector->setDocument(m_doc.get());
+    m_inspector->setMessageReporter([this](const QString &text) { dialogs::warning(this, text); });
+    m_inspector->setFileChooser([](QWidget *parent, bool save, const QString &filter) {
+        return save ? dialogs::saveFileName(parent, QStringLiteral("另存为"), QString(), filter, QString())
+                    : dialogs::openFileName(parent, QStringLiteral("打开"), QString(), filter);
+    });
+    auto *split = new QSplitter(this);
+    split->addWidget(m_inspector);
+    split->addWidget(m_scroll);
+    split->setStretchFactor(1, 1);
+    split->setSizes({280, 900});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scroll);
+    layout->addWidget(split);
     m_designer->setMessageReporter([this](const QString &text) { dialogs::information(this, text); });
+    // The inspector shows what the designer selects (the properties all selected components share).
+    connect(m_designer.get(), &FormDesigner::selectionChanged, this,
+            [this] { m_inspector->inspect(m_designer->selection()); });
 
     auto action = [this](const QString &text, const QKeySequence &key, auto slot) {
         auto *a = new QAction(text, this);

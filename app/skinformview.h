@@ -12,6 +12,7 @@ class QScrollArea;
 namespace vorn {
 
 class DesignCanvas;
+class InspectorGrid;
 class FormDesigner;
 class SkinDocument;
 class TuForm;
@@ -30,6 +31,7 @@ public:
     TuForm *form() const;
     SkinDocument &document() const { return *m_doc; }
     FormDesigner &designer() const { return *m_designer; }
+    InspectorGrid &inspector() const { return *m_inspector; }
 
     // Saves to the document's path, or asks for one; false when nothing was written.
     bool save();
@@ -46,6 +48,7 @@ private:
     std::unique_ptr<SkinDocument> m_doc;
     std::unique_ptr<FormDesigner> m_designer;
     QScrollArea *m_scroll;
+    InspectorGrid *m_inspector;
     DesignCanvas *m_canvas = nullptr;
     QAction *m_openAction, *m_saveAction, *m_saveAsAction, *m_undoAction, *m_redoAction, *m_previewAction,
         *m_closeAction, *m_separator, *m_snapAction;

@@ -424,6 +424,26 @@ void DeleteCommand::apply(bool forward)
         m_doc.emitChange({ChangeEvent::Inserted, c, {}, {}, {}});
 }
 
+// ---------------------------------------------------------------- DataCommand
+
+DataCommand::DataCommand(SkinDocument &doc, const QString &path, std::vector<Entry> entries)
+    : DocumentCommand(doc, QStringLiteral("修改 %1").arg(path)), m_path(path), m_entries(std::move(entries))
+{
+}
+
+void DataCommand::apply(bool forward)
+{
+    for (const Entry &e : m_entries) {
+        Component *c = m_doc.resolve(e.target);
+        Persistent *obj = c ? readProperty(*c, m_path).toObject() : nullptr;
+        const DefinedProperty *d = obj ? obj->classInfo().findDefined(QStringLiteral("Data")) : nullptr;
+        if (!d)
+            continue;
+        d->read(*obj, forward ? e.after : e.before, nullptr);
+        m_doc.emitChange({ChangeEvent::PropertyChanged, c, m_path, {}, {}});
+    }
+}
+
 // ---------------------------------------------------------------- ZOrderCommand
 
 ZOrderCommand::ZOrderCommand(SkinDocument &doc, const QString &text, const std::vector<Control *> &controls,

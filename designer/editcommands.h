@@ -115,6 +115,21 @@ private:
     std::vector<Reference> m_refs; // references from components that stay
 };
 
+// The bytes an owned object streams besides its properties (a picture's image file).
+class DataCommand : public DocumentCommand {
+public:
+    struct Entry {
+        int target;
+        QByteArray before, after; // as the object streams them
+    };
+    DataCommand(SkinDocument &doc, const QString &path, std::vector<Entry> entries);
+
+private:
+    void apply(bool forward) override;
+    QString m_path;
+    std::vector<Entry> m_entries;
+};
+
 class ZOrderCommand : public DocumentCommand {
 public:
     ZOrderCommand(SkinDocument &doc, const QString &text, const std::vector<Control *> &controls, bool toFront);

@@ -3,6 +3,7 @@
 #include "designer/editcommands.h"
 #include "framework/control.h"
 #include "framework/error.h"
+#include "framework/picture.h"
 #include "framework/propertyaccess.h"
 #include "skin/launcherform.h"
 #include "skin/skinfile.h"
@@ -102,6 +103,8 @@ std::vector<Component *> SkinDocument::currentSelection() const
 
 void SkinDocument::setProperty(const std::vector<Component *> &targets, const QString &path, const Value &value)
 {
+    if (path.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0 && targets.size() == 1)
+        return rename(targets.front(), value.toString()); // a rename is told as one
     std::vector<PropertyCommand::Entry> entries;
     for (Component *c : targets) {
         const PropertyRef ref = resolveProperty(*c, path);
@@ -119,6 +122,30 @@ void SkinDocument::setProperty(const std::vector<Component *> &targets, const QS
     }
     if (!entries.empty())
         pushPrepared(m_undo, std::make_unique<PropertyCommand>(*this, path, std::move(entries)));
+}
+
+void SkinDocument::setPicture(const std::vector<Component *> &targets, const QString &path, const QByteArray &fileBytes)
+{
+    std::vector<DataCommand::Entry> entries;
+    for (Component *c : targets) {
+        Persistent *obj = readProperty(*c, path).toObject();
+        const DefinedProperty *d = obj ? obj->classInfo().findDefined(QStringLiteral("Data")) : nullptr;
+        if (!d)
+            throw Error(QStringLiteral("%1 holds no picture").arg(path));
+        const QByteArray before = d->hasData(*obj) ? d->write(*obj) : QByteArray();
+        QByteArray after = fileBytes;
+        if (auto *picture = dynamic_cast<Picture *>(obj); picture && !fileBytes.isEmpty()) {
+            // A picture streams its graphic class in front of the file: make that form from the file.
+            Picture probe;
+            if (!probe.loadFromBytes(fileBytes))
+                throw Error(QStringLiteral("不是可以使用的图片文件"));
+            after = d->write(probe);
+        }
+        if (before != after)
+            entries.push_back({locate(c), before, after});
+    }
+    if (!entries.empty())
+        pushPrepared(m_undo, std::make_unique<DataCommand>(*this, path, std::move(entries)));
 }
 
 void SkinDocument::recordBounds(const std::vector<BoundsChange> &changes, const QString &text, int mergeKey)

@@ -1,0 +1,486 @@
+#include "propedit/inspectorgrid.h"
+
+#include "framework/error.h"
+#include "framework/font.h"
+#include "propedit/buttonpicturedialog.h"
+#include "propedit/inspectoreditors.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace vorn {
+
+namespace {
+
+QColor toQColor(std::int64_t tcolor)
+{
+    const auto v = quint32(tcolor);
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+std::int64_t toTColor(const QColor &c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+
+QString hexColor(std::int64_t v) { return QStringLiteral("$%1").arg(quint32(v), 8, 16, QLatin1Char('0')).toUpper(); }
+
+QIcon swatch(const QColor &c)
+{
+    QPixmap pm(16, 16);
+    pm.fill(c);
+    return QIcon(pm);
+}
+
+} // namespace
+
+struct InspectorGrid::Row {
+    std::unique_ptr<PropertyEditor> editor;
+    QTreeWidgetItem *item = nullptr;
+    QPointer<QWidget> widget;
+    QString shownText; // the value text last shown, to tell what the operator typed
+};
+
+InspectorGrid::InspectorGrid(QWidget *parent) : QWidget(parent), m_settings(inspectorSettings())
+{
+    m_filter = new QLineEdit;
+    m_filter->setPlaceholderText(QStringLiteral("查找属性"));
+    m_filter->setClearButtonEnabled(true);
+    connect(m_filter, &QLineEdit::textChanged, this, &InspectorGrid::applyFilter);
+    m_tree = new QTreeWidget;
+    m_tree->setColumnCount(2);
+    m_tree->setHeaderLabels({QStringLiteral("属性"), QStringLiteral("值")});
+    m_tree->header()->resizeSection(0, 120);
+    m_tree->setRootIsDecorated(false);
+    m_tree->setUniformRowHeights(true);
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tree->viewport()->installEventFilter(this);
+    connect(m_tree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        Row *row = rowAt(m_tree->itemAt(pos));
+        if (!row)
+            return;
+        QMenu menu;
+        QAction *reset = menu.addAction(QStringLiteral("恢复默认值"), this, [this, row] { resetToDefault(*row); });
+        reset->setEnabled(row->editor->prop().defaultValue.has_value() && !row->editor->prop().isReadOnly() &&
+                          !row->editor->isDefault());
+        menu.exec(m_tree->viewport()->mapToGlobal(pos));
+    });
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *now, QTreeWidgetItem *before) {
+        // The name row's caption is maroon except while it has the focus.
+        for (QTreeWidgetItem *it : {now, before})
+            if (Row *row = rowAt(it); row && row->editor->prop().name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
+                it->setForeground(0, it == now ? palette().text() : QBrush(QColor(128, 0, 0)));
+    });
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(m_filter);
+    layout->addWidget(m_tree);
+
+    m_settings.write = [this](const std::vector<Component *> &targets, const QString &path, const Value &v) {
+        if (!m_doc)
+            throw Error(QStringLiteral("no document"));
+        m_doc->setProperty(targets, path, v);
+    };
+    m_settings.writeData = [this](const std::vector<Component *> &targets, const QString &path, const QByteArray &b) {
+        if (!m_doc)
+            throw Error(QStringLiteral("no document"));
+        m_doc->setPicture(targets, path, b);
+    };
+}
+
+InspectorGrid::~InspectorGrid() { clearRows(); }
+
+void InspectorGrid::setDocument(SkinDocument *document)
+{
+    if (m_doc)
+        disconnect(m_docConnection);
+    inspect({});
+    m_doc = document;
+    if (document)
+        m_docConnection = connect(document, &SkinDocument::changed, this, &InspectorGrid::onChange);
+}
+
+const std::vector<Component *> &InspectorGrid::inspected() const
+{
+    static const std::vector<Component *> none;
+    return m_targets ? m_targets->objects : none;
+}
+
+void InspectorGrid::inspect(const std::vector<Component *> &objects)
+{
+    if (m_targets && m_targets->objects == objects)
+        return;
+    clearRows();
+    m_targets.reset();
+    if (!objects.empty()) {
+        m_targets = std::make_shared<EditorTargets>();
+        m_targets->objects = objects;
+        m_targets->settings = &m_settings;
+        m_targets->registry = &inspectorRegistry();
+    }
+    rebuild();
+}
+
+void InspectorGrid::clearRows()
+{
+    // A pending edit must not be written while its rows go: the components may be gone already.
+    for (auto &row : m_rows)
+        if (row->widget) {
+            row->widget->blockSignals(true);
+            for (QObject *child : row->widget->children())
+                child->blockSignals(true);
+        }
+    m_tree->clear();
+    m_rows.clear();
+}
+
+void InspectorGrid::rebuild()
+{
+    const int scroll = m_tree->verticalScrollBar()->value();
+    QString focused;
+    if (Row *row = rowAt(m_tree->currentItem()))
+        focused = row->editor->prop().name;
+    clearRows();
+    if (!m_targets)
+        return;
+    for (auto &editor : inspectorRegistry().editorsFor(m_targets))
+        if (inspectorShowsRow(editor->displayName()))
+            addRow(std::move(editor));
+    applyFilter();
+    for (auto &row : m_rows)
+        if (row->editor->prop().name == focused)
+            m_tree->setCurrentItem(row->item);
+    m_tree->verticalScrollBar()->setValue(scroll);
+}
+
+void InspectorGrid::addRow(std::unique_ptr<PropertyEditor> editor)
+{
+    auto row = std::make_unique<Row>();
+    row->editor = std::move(editor);
+    row->item = new QTreeWidgetItem(m_tree, {row->editor->displayName()});
+    row->item->setToolTip(0, row->editor->path());
+    if (row->editor->prop().name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0) {
+        QFont bold = font();
+        bold.setBold(true);
+        row->item->setFont(0, bold);
+        row->item->setForeground(0, QColor(128, 0, 0));
+    }
+    Row &r = *row;
+    m_rows.push_back(std::move(row));
+    r.widget = makeEditor(r);
+    m_tree->setItemWidget(r.item, 1, r.widget);
+    showValue(r);
+}
+
+InspectorGrid::Row *InspectorGrid::rowAt(QTreeWidgetItem *item)
+{
+    for (auto &row : m_rows)
+        if (row->item == item)
+            return row.get();
+    return nullptr;
+}
+
+QWidget *InspectorGrid::makeEditor(Row &row)
+{
+    PropertyEditor &ed = *row.editor;
+    const bool readOnly = ed.attributes() & ReadOnly;
+    switch (ed.inPlaceKind()) {
+    case InPlaceKind::Check: {
+        auto *box = new QCheckBox;
+        connect(box, &QCheckBox::toggled, this, [this, &row](bool on) {
+            write(row, [&] { row.editor->setValueText(on ? QStringLiteral("True") : QStringLiteral("False")); });
+        });
+        return box;
+    }
+    case InPlaceKind::Combo: {
+        auto *combo = new QComboBox;
+        combo->addItems(ed.valueTexts());
+        connect(combo, &QComboBox::activated, this, [this, &row, combo](int) {
+            write(row, [&] { row.editor->setValueText(combo->currentText()); });
+        });
+        return combo;
+    }
+    case InPlaceKind::Color: {
+        auto *holder = new QWidget;
+        auto *combo = new QComboBox(holder);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        static const std::pair<const char *, std::int64_t> named[] = {
+            {"$00000000", 0x000000}, {"$00FFFFFF", 0xFFFFFF}, {"$000000FF", 0x0000FF}, {"$0000FF00", 0x00FF00},
+            {"$00FF0000", 0xFF0000}, {"$0000FFFF", 0x00FFFF}, {"$00FF00FF", 0xFF00FF}, {"$00FFFF00", 0xFFFF00},
+            {"$00808080", 0x808080}, {"$00C0C0C0", 0xC0C0C0}};
+        for (const auto &[text, v] : named)
+            combo->addItem(swatch(toQColor(v)), QString::fromLatin1(text));
+        auto *more = new QToolButton(holder);
+        more->setText(QStringLiteral("…"));
+        auto *l = new QHBoxLayout(holder);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+        l->addWidget(combo, 1);
+        l->addWidget(more);
+        connect(combo, &QComboBox::activated, this, [this, &row, combo](int) {
+            write(row, [&] { row.editor->setValueText(combo->currentText()); });
+        });
+        connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, &row, combo] {
+            if (combo->currentText() != row.shownText)
+                write(row, [&] { row.editor->setValueText(combo->currentText()); });
+        });
+        connect(more, &QToolButton::clicked, this, [this, &row] { runDialog(row); });
+        return holder;
+    }
+    case InPlaceKind::Button: {
+        auto *holder = new QWidget;
+        auto *text = new QLineEdit(holder);
+        text->setReadOnly(true);
+        auto *more = new QToolButton(holder);
+        more->setText(QStringLiteral("…"));
+        auto *l = new QHBoxLayout(holder);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+        l->addWidget(text, 1);
+        l->addWidget(more);
+        connect(more, &QToolButton::clicked, this, [this, &row] { runDialog(row); });
+        return holder;
+    }
+    case InPlaceKind::Text:
+        break;
+    }
+    auto *edit = new QLineEdit;
+    edit->setReadOnly(readOnly);
+    if (ed.prop().name == QLatin1String("Password") || ed.displayName() == QStringLiteral("密码"))
+        edit->setEchoMode(QLineEdit::Password);
+    // The limit holds for what is typed; a longer value already there (a long address) is never cut.
+    connect(edit, &QLineEdit::textEdited, this, [this, &row, edit](const QString &text) {
+        const int limit = std::max<int>(row.editor->maxLength(), int(row.shownText.size()));
+        if (text.size() > limit) {
+            const int cursor = edit->cursorPosition();
+            edit->setText(text.left(limit));
+            edit->setCursorPosition(std::min(cursor, limit));
+            return;
+        }
+        if (row.editor->attributes() & AutoUpdate)
+            write(row, [&] { row.editor->setValueText(text); });
+    });
+    connect(edit, &QLineEdit::editingFinished, this, [this, &row, edit] {
+        if (!(row.editor->attributes() & AutoUpdate) && edit->text() != row.shownText)
+            write(row, [&] { row.editor->setValueText(edit->text()); });
+    });
+    return edit;
+}
+
+void InspectorGrid::showValue(Row &row)
+{
+    PropertyEditor &ed = *row.editor;
+    const bool agree = ed.valuesAgree();
+    const QString text = agree ? ed.valueText() : QString();
+    row.shownText = text;
+    if (QFont f = font(); true) {
+        f.setBold(!ed.isDefault());
+        row.item->setFont(1, f);
+        if (row.widget)
+            row.widget->setFont(f);
+    }
+    QWidget *w = row.widget;
+    if (!w)
+        return;
+    const QSignalBlocker block(w);
+    if (auto *box = qobject_cast<QCheckBox *>(w)) {
+        box->setChecked(text == QLatin1String("True"));
+    } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        combo->setCurrentIndex(combo->findText(text));
+    } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+        if (edit->text() != text) // typing into a caption must keep its cursor
+            edit->setText(text);
+    } else if (auto *combo = w->findChild<QComboBox *>()) {
+        const QSignalBlocker inner(combo);
+        const QString hex = agree ? hexColor(ed.value().toInt()) : QString();
+        row.shownText = hex;
+        combo->setEditText(hex);
+        combo->setItemIcon(-1, {});
+        if (combo->lineEdit())
+            combo->lineEdit()->setToolTip(text);
+    } else if (auto *edit = w->findChild<QLineEdit *>()) {
+        edit->setText(text);
+    }
+}
+
+bool InspectorGrid::write(Row &row, const std::function<void()> &action)
+{
+    if (m_writing)
+        return false;
+    m_writing = true;
+    QString error;
+    try {
+        action();
+    } catch (const Error &e) {
+        error = e.message();
+    }
+    m_writing = false;
+    // Either way the row shows what the object now holds: the new value, or the old one kept.
+    for (auto &r : m_rows)
+        if (r.get() == &row)
+            showValue(row);
+    if (!error.isEmpty() && m_report)
+        m_report(error);
+    return error.isEmpty();
+}
+
+void InspectorGrid::runDialog(Row &row)
+{
+    PropertyEditor &ed = *row.editor;
+    switch (ed.dialog()) {
+    case DialogKind::Color: {
+        const QColor chosen = QColorDialog::getColor(toQColor(ed.value().toInt()), this);
+        if (chosen.isValid()) // Cancel writes nothing
+            write(row, [&] { ed.setValue(Value(toTColor(chosen))); });
+        return;
+    }
+    case DialogKind::Font: {
+        auto *font = dynamic_cast<Font *>(ed.value().toObject());
+        if (!font)
+            return;
+        QFont current(font->name());
+        current.setPixelSize(std::max(1, std::abs(int(font->height()))));
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, current, this);
+        if (!ok || !m_doc)
+            return;
+        // One step for the whole font, whatever parts of it changed.
+        const int px = chosen.pixelSize() > 0 ? chosen.pixelSize() : int(std::lround(chosen.pointSizeF() * 96.0 / 72.0));
+        write(row, [&] {
+            m_doc->undoStack()->beginMacro(QStringLiteral("修改 字体"));
+            try {
+                m_doc->setProperty(ed.objects(), ed.path() + QStringLiteral(".Name"), chosen.family());
+                m_doc->setProperty(ed.objects(), ed.path() + QStringLiteral(".Height"), -std::max(1, px));
+            } catch (...) {
+                m_doc->undoStack()->endMacro();
+                throw;
+            }
+            m_doc->undoStack()->endMacro();
+        });
+        return;
+    }
+    case DialogKind::Picture:
+    case DialogKind::ButtonPicture: {
+        auto *picture = dynamic_cast<PictureEditor *>(&ed);
+        if (!picture)
+            return;
+        const QString title = (ed.objects().empty() ? QString() : ed.objects().front()->name()) + u'.' + ed.displayName();
+        ButtonPictureDialog dialog(title, picture->imageBytes(), m_chooseFile, m_report, this);
+        const bool accepted = m_runDialog ? m_runDialog(dialog) : dialog.exec() == QDialog::Accepted;
+        if (accepted)
+            write(row, [&] { picture->setImageBytes(dialog.bytes()); });
+        return;
+    }
+    case DialogKind::None:
+        return;
+    }
+}
+
+void InspectorGrid::resetToDefault(Row &row)
+{
+    if (const auto &d = row.editor->prop().defaultValue)
+        write(row, [&] { row.editor->setValue(*d); });
+}
+
+void InspectorGrid::onChange(const ChangeEvent &e)
+{
+    if (e.kind == ChangeEvent::Reset) {
+        inspect({});
+        return;
+    }
+    if (!m_targets)
+        return;
+    auto &objects = m_targets->objects;
+    if (e.kind == ChangeEvent::Removed) {
+        if (std::find(objects.begin(), objects.end(), e.component) == objects.end())
+            return;
+        std::vector<Component *> left;
+        for (Component *c : objects)
+            if (c != e.component)
+                left.push_back(c);
+        inspect(left);
+        return;
+    }
+    if (std::find(objects.begin(), objects.end(), e.component) != objects.end())
+        refreshValues();
+}
+
+void InspectorGrid::refreshValues()
+{
+    if (m_writing) // the row being written shows its value itself
+        return;
+    for (auto &row : m_rows)
+        showValue(*row);
+}
+
+void InspectorGrid::applyFilter()
+{
+    const QString f = m_filter->text().trimmed();
+    for (auto &row : m_rows)
+        row->item->setHidden(!f.isEmpty() && !row->editor->displayName().contains(f, Qt::CaseInsensitive) &&
+                             !row->editor->prop().name.contains(f, Qt::CaseInsensitive));
+}
+
+bool InspectorGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tree->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers() == Qt::ShiftModifier) {
+            // Shift with the wheel walks the rows instead of scrolling.
+            QTreeWidgetItem *current = m_tree->currentItem();
+            const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
+            QTreeWidgetItem *next = current ? (delta > 0 ? m_tree->itemAbove(current) : m_tree->itemBelow(current))
+                                            : m_tree->topLevelItem(0);
+            if (next)
+                m_tree->setCurrentItem(next);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QStringList InspectorGrid::rowNames() const
+{
+    QStringList out;
+    for (const auto &row : m_rows)
+        out << row->editor->displayName();
+    return out;
+}
+
+QWidget *InspectorGrid::editorOf(const QString &displayName) const
+{
+    for (const auto &row : m_rows)
+        if (row->editor->displayName() == displayName)
+            return row->widget;
+    return nullptr;
+}
+
+QString InspectorGrid::valueOf(const QString &displayName) const
+{
+    for (const auto &row : m_rows)
+        if (row->editor->displayName() == displayName)
+            return row->shownText;
+    return {};
+}
+
+bool InspectorGrid::commit(const QString &displayName, const QString &text)
+{
+    for (auto &row : m_rows)
+        if (row->editor->displayName() == displayName)
+            return write(*row, [&] { row->editor->setValueText(text); });
+    return false;
+}
+
+} // namespace vorn

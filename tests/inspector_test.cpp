@@ -1,0 +1,273 @@
+// The property inspector: which editor a property gets, the rows an operator sees for every launcher
+// class, values refused and kept, pictures, and every edit as an undoable step.
+#include "designer/skindocument.h"
+#include "framework/error.h"
+#include "propedit/buttonpicturedialog.h"
+#include "propedit/inspectoreditors.h"
+#include "propedit/inspectorgrid.h"
+#include "qtprint.h"
+#include "skin/launcherclasses.h"
+#include "skin/launchercontrols.h"
+#include "skin/launcherform.h"
+#include "skin/peers/peerbase.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace vorn;
+
+namespace {
+
+template <class T> T *place(TuForm &form, const char *name, QRect r = {10, 10, 40, 20})
+{
+    auto *c = new T(&form);
+    c->setName(QString::fromLatin1(name));
+    c->setParent(&form);
+    c->setBounds(r.x(), r.y(), r.width(), r.height());
+    return c;
+}
+
+struct Inspector : ::testing::Test {
+    void SetUp() override
+    {
+        registerLauncherClasses();
+        installLauncherPeers();
+        grid.setDocument(&doc);
+        grid.setMessageReporter([this](const QString &m) { messages << m; });
+    }
+    SkinDocument doc;
+    InspectorGrid grid;
+    QStringList messages;
+};
+
+} // namespace
+
+TEST(EditorChooser, ComponentClassNameExactTypeAndLaterRegistrationsWin)
+{
+    registerLauncherClasses();
+    EditorSettings settings = inspectorSettings();
+    auto tag = [](const char *t) {
+        return [t](std::shared_ptr<const EditorTargets> targets, const PropInfo &p, const QString &path) {
+            struct Tagged : PropertyEditor {
+                Tagged(std::shared_ptr<const EditorTargets> t, const PropInfo &p, const QString &path, QString n)
+                    : PropertyEditor(std::move(t), p, path), name(std::move(n))
+                {
+                }
+                QString displayName() const override { return name; }
+                QString name;
+            };
+            return std::make_unique<Tagged>(std::move(targets), p, path, QString::fromLatin1(t));
+        };
+    };
+    TuForm form;
+    auto *label = place<TuLable>(form, "L");
+    const PropInfo &left = *label->classInfo().findProperty(QStringLiteral("Left"));
+    const PropInfo &font = *label->classInfo().findProperty(QStringLiteral("Font"));
+    auto targets = std::make_shared<EditorTargets>(EditorTargets{{label}, &settings, nullptr});
+    auto chosen = [&](const EditorRegistry &r, const PropInfo &p) {
+        auto e = r.make(targets, p, *label, p.name);
+        return e ? e->displayName() : QStringLiteral("(hidden)");
+    };
+    struct Case {
+        const char *what;
+        std::vector<EditorRegistry::Registration> regs; // in registration order
+        const PropInfo *prop;
+        const char *expected;
+    };
+    const QString integer = types::Integer()->name;
+    const Case cases[] = {
+        {"no registration: the kind's default", {}, &left, "Left"},
+        {"for a component class beats an earlier generic one",
+         {{integer, nullptr, &Control::staticClassInfo(), {}, tag("class")}, {integer, nullptr, nullptr, {}, tag("generic")}},
+         &left, "class"},
+        {"the later of two equal ones", {{integer, nullptr, nullptr, {}, tag("first")}, {integer, nullptr, nullptr, {}, tag("second")}},
+         &left, "second"},
+        {"named beats unnamed", {{integer, nullptr, nullptr, QStringLiteral("left"), tag("named")}, {integer, nullptr, nullptr, {}, tag("any")}},
+         &left, "named"},
+        {"without editor hides", {{integer, nullptr, nullptr, QStringLiteral("Left"), {}}}, &left, "(hidden)"},
+        {"a class type fits its descendants; the exact one wins",
+         {{{}, &Persistent::staticClassInfo(), nullptr, {}, tag("persistent")}, {{}, &Font::staticClassInfo(), nullptr, {}, tag("font")}},
+         &font, "font"},
+    };
+    for (const Case &c : cases) {
+        EditorRegistry r;
+        for (const auto &reg : c.regs)
+            r.add(reg);
+        EXPECT_EQ(chosen(r, *c.prop), QString::fromUtf8(c.expected)) << c.what;
+    }
+}
+
+TEST_F(Inspector, RowsOfEveryLauncherClass)
+{
+    TuForm &form = *doc.form();
+    const QString control = QStringLiteral("名称 左边距 顶边距 宽 高 鼠标样式 ");
+    const QString pictures = QStringLiteral("正常状态图片 获取焦时显示图片 鼠标按下时显示图片 禁用时显示图片");
+    struct Case {
+        Component *object;
+        QString rows;
+    };
+    const Case cases[] = {
+        {place<TuLable>(form, "Lab"), control + QStringLiteral("标签内容 字体设置")},
+        {place<TuInfLable>(form, "Inf"), control + QStringLiteral("标签内容 字体设置")},
+        {place<TuImage>(form, "Img"), control + QStringLiteral("对齐方式 自适应大小 居中显示 图片 拉伸 透明显示")},
+        {place<TuURLButton>(form, "Url"), control + pictures + QStringLiteral(" 网址 功能链接类型")},
+        {place<TuStartBtton>(form, "Start"), control + pictures},
+        {place<TuCloseButton>(form, "Close"), control + pictures},
+        {place<TuEdit>(form, "Ed"), control + QStringLiteral("字体设置")},
+        {place<TuPWEdit>(form, "Pw"), control + QStringLiteral("字体设置")},
+        {place<TuTreeView>(form, "Tree"), control + QStringLiteral("对齐方式 背景色 字体设置")},
+        {place<TuServerCombobox>(form, "Srv"), control + QStringLiteral("对齐方式 内斜面样式 斜面样式 外斜面样式 背景色 字体设置")},
+        {place<TuWebBrowser>(form, "Web"), control + QStringLiteral("对齐方式")},
+        {place<TuCurProgressBar>(form, "Bar"), control + QStringLiteral("背景色 透明显示 进度条样式")},
+        {&form, control + QStringLiteral("透明显示 透明度 背景色 字体设置 对指定颜色透明 透明色")},
+    };
+    for (const Case &c : cases) {
+        grid.inspect({c.object});
+        EXPECT_EQ(grid.rowNames().join(u' '), c.rows) << c.object->className().toStdString();
+    }
+    // Check boxes, drop-downs and texts as the kinds say; fonts cannot be typed into.
+    grid.inspect({form.findComponent(QStringLiteral("Img"))});
+    EXPECT_TRUE(qobject_cast<QCheckBox *>(grid.editorOf(QStringLiteral("拉伸"))));
+    EXPECT_TRUE(qobject_cast<QComboBox *>(grid.editorOf(QStringLiteral("对齐方式"))));
+    EXPECT_TRUE(qobject_cast<QLineEdit *>(grid.editorOf(QStringLiteral("左边距"))));
+    EXPECT_EQ(grid.valueOf(QStringLiteral("图片")), QStringLiteral("(空)"));
+    grid.inspect({form.findComponent(QStringLiteral("Lab"))});
+    EXPECT_EQ(grid.valueOf(QStringLiteral("字体设置")), QStringLiteral("(字体)"));
+}
+
+TEST_F(Inspector, RefusedValuesKeepTheObjectAndTheModifiedFlag)
+{
+    auto *label = place<TuLable>(*doc.form(), "Lab", {-5, 10, 40, 20});
+    grid.inspect({label});
+    EXPECT_EQ(grid.valueOf(QStringLiteral("左边距")), QStringLiteral("-5"));
+    struct Case {
+        Component *target;
+        const char *row, *text, *message;
+    };
+    auto *link = place<TuURLButton>(*doc.form(), "Link");
+    const Case refused[] = {
+        {label, "左边距", "12x", "'12x' is not a valid integer value."},
+        {doc.form(), "透明度", "300", "Value must be between 0 and 255"},
+        {label, "名称", "two words", "\"two words\" is not a valid component name"},
+        {link, "功能链接类型", "访问别处", "Invalid property value"},
+    };
+    for (const Case &c : refused) {
+        grid.inspect({c.target});
+        const QString before = grid.valueOf(QString::fromUtf8(c.row));
+        messages.clear();
+        EXPECT_FALSE(grid.commit(QString::fromUtf8(c.row), QString::fromUtf8(c.text))) << c.row;
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.message)}) << c.row;
+        EXPECT_EQ(grid.valueOf(QString::fromUtf8(c.row)), before) << c.row;
+        EXPECT_FALSE(doc.isModified()) << c.row;
+    }
+    grid.inspect({link});
+    EXPECT_TRUE(grid.commit(QStringLiteral("功能链接类型"), QStringLiteral("访问主页")));
+    EXPECT_EQ(link->property(QStringLiteral("URLKind")).toInt(), 1);
+}
+
+TEST_F(Inspector, EditsAreUndoableStepsAndFollowTheDocument)
+{
+    auto *a = place<TuStartBtton>(*doc.form(), "A", {10, 10, 40, 20});
+    auto *b = place<TuCloseButton>(*doc.form(), "B", {60, 30, 20, 20});
+    auto *label = place<TuLable>(*doc.form(), "Lab");
+    doc.form()->widget();
+
+    grid.inspect({a, b}); // the rows both share; a write goes to both as one step
+    EXPECT_EQ(grid.valueOf(QStringLiteral("顶边距")), QString()); // they differ: blank
+    EXPECT_TRUE(grid.commit(QStringLiteral("顶边距"), QStringLiteral("5")));
+    EXPECT_EQ(a->top(), 5);
+    EXPECT_EQ(b->top(), 5);
+    EXPECT_EQ(doc.undoStack()->count(), 1);
+    doc.undoStack()->undo(); // the grid follows the document
+    EXPECT_EQ(grid.valueOf(QStringLiteral("顶边距")), QString());
+    EXPECT_EQ(b->top(), 30);
+
+    // A caption is written on every keystroke, and the keystrokes make one step.
+    grid.inspect({label});
+    auto *edit = qobject_cast<QLineEdit *>(grid.editorOf(QStringLiteral("标签内容")));
+    ASSERT_TRUE(edit);
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("abc"));
+    EXPECT_EQ(label->caption(), QStringLiteral("abc"));
+    const int steps = doc.undoStack()->index();
+    doc.undoStack()->undo();
+    EXPECT_EQ(label->caption(), QString());
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(doc.undoStack()->index(), steps - 1);
+
+    // A long address is never cut when its row is committed.
+    auto *link = place<TuURLButton>(*doc.form(), "Link");
+    const QString url = QStringLiteral("https://example.com/") + QString(300, u'x');
+    doc.setProperty({link}, QStringLiteral("URL"), url);
+    grid.inspect({link});
+    auto *urlEdit = qobject_cast<QLineEdit *>(grid.editorOf(QStringLiteral("网址")));
+    ASSERT_TRUE(urlEdit);
+    EXPECT_EQ(urlEdit->text(), url);
+    urlEdit->setFocus();
+    QTest::keyClick(urlEdit, Qt::Key_Return);
+    EXPECT_EQ(link->property(QStringLiteral("URL")).toString(), url);
+}
+
+TEST_F(Inspector, PicturesRoundTripThroughTheDialogByteForByte)
+{
+    QTemporaryDir dir;
+    QImage img(6, 4, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    const QString pngPath = dir.filePath(QStringLiteral("a.png")), textPath = dir.filePath(QStringLiteral("a.txt"));
+    img.save(pngPath);
+    QFile(textPath).open(QIODevice::WriteOnly);
+    QFile t(textPath);
+    t.open(QIODevice::WriteOnly);
+    t.write("not a picture");
+    t.close();
+    QFile png(pngPath);
+    png.open(QIODevice::ReadOnly);
+    const QByteArray bytes = png.readAll();
+
+    auto *button = place<TuStartBtton>(*doc.form(), "A");
+    grid.inspect({button});
+    QString loadError;
+    grid.setDialogRunner([&](QDialog &d) {
+        auto &dialog = static_cast<ButtonPictureDialog &>(d);
+        EXPECT_FALSE(dialog.loadFile(textPath, &loadError));
+        return dialog.loadFile(pngPath, &loadError);
+    });
+    auto *more = grid.editorOf(QStringLiteral("获取焦时显示图片"))->findChild<QToolButton *>();
+    ASSERT_TRUE(more);
+    more->click();
+    EXPECT_FALSE(loadError.isEmpty()); // the text file was refused, with a message
+    EXPECT_EQ(button->pictureHot()->data(), bytes);
+    EXPECT_EQ(grid.valueOf(QStringLiteral("获取焦时显示图片")), QStringLiteral("(图片)"));
+    EXPECT_TRUE(doc.isModified()); // a dialog edit is an edit
+    doc.undoStack()->undo();
+    EXPECT_TRUE(button->pictureHot()->data().isEmpty());
+    EXPECT_FALSE(doc.isModified());
+
+    grid.setDialogRunner([](QDialog &) { return false; }); // Cancel writes nothing
+    more = grid.editorOf(QStringLiteral("获取焦时显示图片"))->findChild<QToolButton *>();
+    more->click();
+    EXPECT_EQ(doc.undoStack()->count(), 1);
+    EXPECT_FALSE(doc.isModified());
+}
+
+TEST_F(Inspector, DeletingTheInspectedComponentMidEditEmptiesTheGrid)
+{
+    auto *label = place<TuLable>(*doc.form(), "Lab");
+    grid.inspect({label});
+    auto *edit = qobject_cast<QLineEdit *>(grid.editorOf(QStringLiteral("左边距")));
+    ASSERT_TRUE(edit);
+    edit->setFocus();
+    edit->setText(QStringLiteral("77")); // typed, not yet committed
+    doc.deleteComponents({label}, QStringLiteral("d"));
+    EXPECT_TRUE(grid.rowNames().isEmpty());
+    EXPECT_TRUE(grid.inspected().empty());
+    doc.undoStack()->undo();
+    EXPECT_EQ(doc.undoStack()->count(), 1); // nothing was written into the deleted label
+}
