@@ -64,20 +64,21 @@ bool isInput(QEvent::Type t)
 
 } // namespace
 
-FormDesigner::FormDesigner(SkinDocument &document, QObject *parent) : QObject(parent), m_doc(document)
+FormDesigner::FormDesigner(SkinDocument &document, QObject *parent) : QObject(parent), m_doc(&document)
 {
-    m_doc.setSelectionSource([this] { return m_selection; });
-    connect(&m_doc, &SkinDocument::selectionRestored, this, [this](const std::vector<Component *> &list) {
+    m_doc->setSelectionSource([this] { return m_selection; });
+    connect(m_doc, &SkinDocument::selectionRestored, this, [this](const std::vector<Component *> &list) {
         setSelection(list.empty() && m_form ? std::vector<Component *>{m_form} : list);
     });
-    connect(&m_doc, &SkinDocument::changed, this, &FormDesigner::onDocumentChange);
+    connect(m_doc, &SkinDocument::changed, this, &FormDesigner::onDocumentChange);
 }
 
 FormDesigner::~FormDesigner()
 {
     // A form left hooked would offer its input to a designer that no longer exists.
     quitDesign();
-    m_doc.setSelectionSource(nullptr);
+    if (m_doc)
+        m_doc->setSelectionSource(nullptr);
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -85,7 +86,9 @@ FormDesigner::~FormDesigner()
 void FormDesigner::beginDesign(QWidget *host)
 {
     quitDesign();
-    m_form = m_doc.form();
+    if (!m_doc)
+        return;
+    m_form = m_doc->form();
     m_host = host;
     m_form->setDesigner(this);
     m_form->setDesigning(true);
@@ -546,7 +549,7 @@ void FormDesigner::endDrag()
     changes.swap(m_moving);
     m_dragSource = nullptr;
     if (kind == Drag::Move || kind == Drag::Resize)
-        m_doc.recordBounds(changes, kind == Drag::Move ? QStringLiteral("移动") : QStringLiteral("调整大小"));
+        m_doc->recordBounds(changes, kind == Drag::Move ? QStringLiteral("移动") : QStringLiteral("调整大小"));
     showHandles(true);
 }
 
@@ -663,7 +666,7 @@ void FormDesigner::nudge(int dx, int dy, bool resize)
         changes.push_back({c, c->boundsRect(), r});
         c->setBounds(r.x(), r.y(), r.width(), r.height());
     }
-    m_doc.recordBounds(changes, resize ? QStringLiteral("调整大小") : QStringLiteral("移动"),
+    m_doc->recordBounds(changes, resize ? QStringLiteral("调整大小") : QStringLiteral("移动"),
                        resize ? NudgeSize : NudgeMove);
     refreshOverlay();
 }
@@ -684,7 +687,7 @@ void FormDesigner::alignSelection(int code)
         if (c->parent() == parent)
             controls.push_back(c);
     if (code == layout::SendToBack || code == layout::BringToFront) {
-        m_doc.changeZOrder(controls, code == layout::BringToFront,
+        m_doc->changeZOrder(controls, code == layout::BringToFront,
                            code == layout::BringToFront ? QStringLiteral("停放到前") : QStringLiteral("停放到后"));
         refreshOverlay();
         return;
@@ -697,7 +700,7 @@ void FormDesigner::alignSelection(int code)
     std::vector<BoundsChange> changes;
     for (size_t i = 0; i < controls.size(); ++i)
         changes.push_back({controls[i], rects[i], after[i]});
-    m_doc.applyBounds(changes, QStringLiteral("对齐"));
+    m_doc->applyBounds(changes, QStringLiteral("对齐"));
     refreshOverlay();
 }
 
@@ -713,7 +716,7 @@ void FormDesigner::sizeSelection(int code)
     std::vector<BoundsChange> changes;
     for (size_t i = 0; i < controls.size(); ++i)
         changes.push_back({controls[i], rects[i], after[i]});
-    m_doc.applyBounds(changes, QStringLiteral("统一大小"));
+    m_doc->applyBounds(changes, QStringLiteral("统一大小"));
     refreshOverlay();
 }
 
@@ -742,7 +745,7 @@ Component *FormDesigner::createComponent(const ClassInfo &cls, WinControl *paren
     const QByteArray list = writeComponentList({c}, scratch);
     std::vector<Component *> made;
     try {
-        made = m_doc.insertComponents(list, parent, QStringLiteral("添加 %1").arg(c->name()));
+        made = m_doc->insertComponents(list, parent, QStringLiteral("添加 %1").arg(c->name()));
     } catch (const Error &e) {
         report(e.message());
         return nullptr;
@@ -800,7 +803,7 @@ void FormDesigner::pasteSelection()
         if (list.isEmpty())
             return;
         // Pasted controls land on the form itself, whatever is selected.
-        const std::vector<Component *> made = m_doc.insertComponents(list, m_form, QStringLiteral("粘贴"));
+        const std::vector<Component *> made = m_doc->insertComponents(list, m_form, QStringLiteral("粘贴"));
         setSelection(made);
     } catch (const Error &e) {
         report(QStringLiteral("剪贴板上的内容不能粘贴：%1").arg(e.message()));
@@ -815,7 +818,7 @@ void FormDesigner::deleteSelection()
             list.push_back(c);
     if (list.empty())
         return;
-    m_doc.deleteComponents(list, QStringLiteral("删除"));
+    m_doc->deleteComponents(list, QStringLiteral("删除"));
     if (m_selection.empty() && m_form)
         selectOnly(m_form);
 }

@@ -46,7 +46,7 @@ public:
     explicit FormDesigner(SkinDocument &document, QObject *parent = nullptr);
     ~FormDesigner() override;
 
-    SkinDocument &document() const { return m_doc; }
+    SkinDocument &document() const { return *m_doc; }
     DesignerSettings &settings() { return m_settings; }
 
     // Starts designing the document's form, whose widget sits inside `host`; handles and guides are
@@ -149,7 +149,7 @@ private:
     void report(const QString &message);
     void onDocumentChange(const ChangeEvent &e);
 
-    SkinDocument &m_doc;
+    QPointer<SkinDocument> m_doc; // the document may go first: the designer then only forgets it
     DesignerSettings m_settings;
     TuForm *m_form = nullptr;
     QPointer<QWidget> m_host;
