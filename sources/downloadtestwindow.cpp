@@ -26,6 +26,7 @@ TDownloadTestForm::TDownloadTestForm(TUpdateItem *item, QWidget *parent)
     LabInfo->setObjectName(QStringLiteral("LabInfo"));
     LabInfo->setFixedWidth(427);
     LabInfo->setWordWrap(true);
+    LabInfo->setMinimumHeight(LabInfo->fontMetrics().height());
     ProgressBar = new QProgressBar(this);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setFixedWidth(427);
@@ -35,6 +36,7 @@ TDownloadTestForm::TDownloadTestForm(TUpdateItem *item, QWidget *parent)
     LabResult->setFixedWidth(427);
     LabResult->setWordWrap(true);
     LabResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LabResult->setMinimumHeight(LabResult->fontMetrics().height() * 2);
     layout->addWidget(LabInfo);
     layout->addWidget(ProgressBar);
     layout->addWidget(LabResult);
