@@ -96,11 +96,10 @@ bool TAlbumUpdateTool::Download()
         part->File.setFileTemplate(QDir(QDir::tempPath()).filePath(QStringLiteral("tmpXXXXXX")));
         if (!part->File.open())
             return fail(QStringLiteral("无法创建临时文件：%1").arg(part->File.errorString()));
-        bool written = true;
-        const sources::TransferResult r =
-            sources::transfer(request(part->ImageUrl, sources::Protocols::Web), [&](const char *data, qsizetype size) {
-                written = part->File.write(data, size) == size;
-                return written;
+        sources::TransferRequest r0 = request(part->ImageUrl, sources::Protocols::Web);
+        r0.maxBytes = std::min(r0.limits.maxFileBytes, kMaxPictureBytes);
+        const sources::TransferResult r = sources::transfer(r0, [&](const char *data, qsizetype size) {
+                return part->File.write(data, size) == size;
             });
         part->File.close();
         if (!r.ok)

@@ -21,6 +21,8 @@ class TAlbumUpdateTool : public TUpdateTool {
 public:
     // More parts than this are refused: no real file needs them, and each costs a request.
     static constexpr int kMaxParts = 1000;
+    // A picture file beyond this is refused while it arrives: its pixels are decoded in memory.
+    static constexpr qint64 kMaxPictureBytes = qint64(64) << 20;
 
     explicit TAlbumUpdateTool(TUpdateItem *item, const QString &targetFile = {});
     ~TAlbumUpdateTool() override;

@@ -6,7 +6,8 @@ TargetWriter::TargetWriter(const QString &target) : m_file(target) {}
 
 bool TargetWriter::open(QString *error)
 {
-    if (m_file.open(QIODevice::WriteOnly))
+    // Unbuffered: the pieces are large, and a second copy through the device's buffer only costs time.
+    if (m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return true;
     *error = QStringLiteral("无法创建文件 %1：%2").arg(m_file.fileName(), m_file.errorString());
     return false;
@@ -14,16 +15,18 @@ bool TargetWriter::open(QString *error)
 
 bool TargetWriter::write(const char *data, qsizetype size)
 {
-    if (m_file.write(data, size) != size)
+    if (!m_md5Text.isEmpty() || m_file.write(data, size) != size)
         return false;
-    m_md5.addData(QByteArrayView(data, size));
+    m_md5.add(QByteArrayView(data, size));
     m_size += size;
     return true;
 }
 
-QString TargetWriter::md5Text() const
+QString TargetWriter::md5Text()
 {
-    return QString::fromLatin1(m_md5.result().toHex().toUpper());
+    if (m_md5Text.isEmpty())
+        m_md5Text = QString::fromLatin1(m_md5.digest().toHex().toUpper());
+    return m_md5Text;
 }
 
 bool TargetWriter::commit(const QString &code, QString *error)
@@ -40,6 +43,8 @@ bool TargetWriter::commit(const QString &code, QString *error)
         *error = QStringLiteral("文件的MD5值 %1 与列表中的 %2 不符").arg(md5Text(), code);
         return false;
     }
+    // QSaveFile syncs the file to disk before it replaces the target: a crash cannot leave a target that
+    // names a complete download but holds less.
     if (!m_file.commit()) {
         *error = QStringLiteral("无法保存文件 %1：%2").arg(m_file.fileName(), m_file.errorString());
         return false;

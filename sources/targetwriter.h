@@ -1,8 +1,9 @@
 #pragma once
 // Writes a download into a file beside its target and replaces the target only when the file is complete,
 // not empty and, when the item names an MD5, has that MD5. A failed or abandoned download leaves the
-// target as it was and no partial file behind.
-#include <QCryptographicHash>
+// target as it was and no partial file behind. The MD5 is computed while the bytes arrive.
+#include "launcherlist/cryptoprimitives.h"
+
 #include <QSaveFile>
 #include <QString>
 
@@ -15,7 +16,8 @@ public:
     bool open(QString *error);
     bool write(const char *data, qsizetype size);
     qint64 size() const { return m_size; }
-    QString md5Text() const; // of what was written so far, 32 upper-case hex digits
+    // The MD5 of everything written, 32 upper-case hex digits; nothing may be written afterwards.
+    QString md5Text();
 
     // Commits when the file is not empty and matches `code` (compared without regard to case; empty:
     // no check); otherwise discards it. False with *error set when it was not committed.
@@ -23,7 +25,8 @@ public:
 
 private:
     QSaveFile m_file;
-    QCryptographicHash m_md5{QCryptographicHash::Md5};
+    crypto::Md5 m_md5;
+    QString m_md5Text;
     qint64 m_size = 0;
 };
 

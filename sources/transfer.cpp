@@ -130,6 +130,8 @@ TransferResult transfer(const TransferRequest &request, const BodySink &sink)
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, request.limits.stallSeconds);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(c.maxBytes));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    // Large pieces: fewer calls into the writer and the hashing thread on big files.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onData);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &c);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
