@@ -3,6 +3,7 @@
 #include "cli/cliargs.h"
 #include "framework/error.h"
 #include "launcherlist/serverlistfile.h"
+#include "sources/pagescan.h"
 #include "sources/updatetool.h"
 
 #include <cstdio>
@@ -75,7 +76,7 @@ int runListFetch(const QStringList &args)
     if (isatty(fileno(stderr)))
         std::fputs("\n", stderr);
     if (!tool->Md5Text().isEmpty()) {
-        printLine(QStringLiteral("address: %1").arg(tool->ResolvedUrl()));
+        printLine(QStringLiteral("address: %1").arg(sources::displayAddress(tool->ResolvedUrl())));
         printLine(QStringLiteral("size: %1").arg(tool->ReceivedBytes()));
         printLine(QStringLiteral("md5: %1").arg(tool->Md5Text()));
         const QString code = item->code();
@@ -87,7 +88,7 @@ int runListFetch(const QStringList &args)
         std::fflush(stdout);
     }
     if (!ok)
-        return fail("list", QStringLiteral("item %1 (%2): %3").arg(number).arg(item->url(), tool->ErrorText()));
+        return fail("list", QStringLiteral("item %1 (%2): %3").arg(number).arg(sources::displayAddress(item->url()), tool->ErrorText()));
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "launcherlist/serverlistfile.h"
 #include "launcherlist/updateitemdialog.h"
 #include "sources/downloadtestwindow.h"
+#include "sources/pagescan.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -607,7 +608,7 @@ void TFrmServerList::fillRow(ListKind kind, QTreeWidgetItem *row, TuCollectionIt
                  showSecrets ? s->key() : masked(s->key())};
     } else if (kind == Updates) {
         const auto *u = static_cast<TUpdateItem *>(item);
-        texts = {u->url(), yesNo(u->zip()), u->path(), u->fileName(), u->code(),
+        texts = {sources::displayAddress(u->url()), yesNo(u->zip()), u->path(), u->fileName(), u->code(),
                  downKindTexts().value(int(u->downKind())), downTypeTexts().value(int(u->downType()))};
     } else {
         const auto *f = static_cast<TSecurityFile *>(item);

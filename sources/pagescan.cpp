@@ -131,6 +131,15 @@ bool isFtpAddress(const QString &address)
     return hasScheme(address, {"ftp", "ftps"});
 }
 
+QString displayAddress(const QString &address)
+{
+    QUrl url(address, QUrl::TolerantMode);
+    if (!url.isValid() || url.password().isEmpty())
+        return address;
+    url.setPassword(QStringLiteral("***"));
+    return url.toString();
+}
+
 QString queryValue(const QString &value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));

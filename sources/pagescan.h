@@ -23,6 +23,10 @@ bool isWebAddress(const QString &address);
 // True for an absolute address whose scheme the download method uses (ftp and ftps for FTP).
 bool isFtpAddress(const QString &address);
 
+// An address as it may be shown or printed: a password in it (ftp://user:password@host/) is replaced by
+// "***".
+QString displayAddress(const QString &address);
+
 // A value for a query string, percent-encoded.
 QString queryValue(const QString &value);
 

@@ -101,13 +101,13 @@ sources::TransferRequest TUpdateTool::request(const QString &url, sources::Proto
 bool TUpdateTool::HttpGetText(const QString &url, QString *text)
 {
     if (!sources::isWebAddress(url)) {
-        m_error = QStringLiteral("不是http或https地址：%1").arg(url);
+        m_error = QStringLiteral("不是http或https地址：%1").arg(sources::displayAddress(url));
         return false;
     }
     QByteArray page;
     const sources::TransferResult r = sources::fetchPage(request(url, sources::Protocols::Web), &page);
     if (!r.ok) {
-        m_error = QStringLiteral("无法读取页面 %1：%2").arg(url, r.error);
+        m_error = QStringLiteral("无法读取页面 %1：%2").arg(sources::displayAddress(url), r.error);
         return false;
     }
     *text = ansi::toUnicode(page);
@@ -142,8 +142,9 @@ bool TUpdateTool::downloadToTarget(const QString &url, sources::Protocols protoc
     m_resolvedUrl = url;
     const bool fits = protocols == sources::Protocols::Web ? sources::isWebAddress(url) : sources::isFtpAddress(url);
     if (!fits)
-        return fail(protocols == sources::Protocols::Web ? QStringLiteral("地址不是http或https地址：%1").arg(url)
-                                                         : QStringLiteral("地址不是ftp地址：%1").arg(url));
+        return fail(protocols == sources::Protocols::Web
+                        ? QStringLiteral("地址不是http或https地址：%1").arg(sources::displayAddress(url))
+                        : QStringLiteral("地址不是ftp地址：%1").arg(sources::displayAddress(url)));
     sources::TargetWriter writer(TempFileName);
     QString error;
     if (!writer.open(&error))

@@ -383,6 +383,7 @@ TEST(PageScan, MarkersAndJsonEscapes)
     EXPECT_FALSE(sources::isWebAddress(QStringLiteral("file:///etc/passwd")));
     EXPECT_FALSE(sources::isWebAddress(QStringLiteral("javascript:alert(1)")));
     EXPECT_FALSE(sources::isWebAddress(QStringLiteral("/relative")));
+    EXPECT_EQ(sources::displayAddress(QStringLiteral("ftp://user:pa55@h:21/f.zip")), QStringLiteral("ftp://user:***@h:21/f.zip"));
 }
 
 TEST(UpdateTool, LocalFoldersAndTheMd5Check)
