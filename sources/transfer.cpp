@@ -128,6 +128,8 @@ TransferResult transfer(const TransferRequest &request, const BodySink &sink)
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, request.limits.connectSeconds);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, request.limits.stallBytesPerSecond);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, request.limits.stallSeconds);
+    // An FTP server that accepts the connection but never answers is a stall too.
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, request.limits.stallSeconds);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(c.maxBytes));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     // Large pieces: fewer calls into the writer and the hashing thread on big files.

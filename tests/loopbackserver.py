@@ -3,6 +3,7 @@
 
   loopbackserver.py http DIR   serves DIR over HTTP on 127.0.0.1, plus the special paths below
   loopbackserver.py ftp DIR    serves DIR over anonymous, read-only FTP on 127.0.0.1 (pyftpdlib)
+  loopbackserver.py silent DIR accepts connections and never says anything
 
 Prints "PORT <n>" on its first line once it listens, then serves until killed.
 
@@ -108,6 +109,15 @@ def main():
         server.daemon_threads = True
         print("PORT %d" % server.server_address[1], flush=True)
         server.serve_forever()
+    elif kind == "silent":
+        import socket
+        listener = socket.socket()
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(16)
+        print("PORT %d" % listener.getsockname()[1], flush=True)
+        held = []
+        while True:
+            held.append(listener.accept()[0])
     else:
         from pyftpdlib.authorizers import DummyAuthorizer
         from pyftpdlib.handlers import FTPHandler

@@ -194,10 +194,16 @@ TEST_F(Sources, FailuresSaveNothingAndSayWhy)
 TEST_F(Sources, AStallFailsAtTheLimitAndStopEndsARunningTransfer)
 {
     {
+        // A body that stops, and an FTP server that never greets.
         EnvGuard stall("VORN_DOWNLOAD_STALL_SECONDS", "2");
-        const Outcome run = fetch(item(http.url(QStringLiteral("/stall"))), out.filePath(QStringLiteral("s.bin")));
-        EXPECT_FALSE(run.ok);
-        EXPECT_TRUE(run.error.contains(QStringLiteral("超时"))) << run.error.toStdString();
+        LoopbackServer silent("silent", served.path());
+        ASSERT_TRUE(silent.running());
+        const QString ftpSilent = QStringLiteral("ftp://127.0.0.1:%1/f.bin").arg(silent.port());
+        for (TUpdateItem *i : {item(http.url(QStringLiteral("/stall"))), item(ftpSilent, TupDownKind::dkFtp)}) {
+            const Outcome run = fetch(i, out.filePath(QStringLiteral("s.bin")));
+            EXPECT_FALSE(run.ok);
+            EXPECT_TRUE(run.error.contains(QStringLiteral("超时"))) << run.error.toStdString();
+        }
     }
     std::unique_ptr<TUpdateTool> tool =
         CreateUpdateTool(item(http.url(QStringLiteral("/stall"))), out.filePath(QStringLiteral("s.bin")));
