@@ -4,7 +4,10 @@
 // memory (from wait4) is its own.
 //
 // Reported: wall time per download; after the runs, the tool's throughput as a ratio to curl's (goal
-// >= 0.9) and the tool's peak memory (goal < 50 MB: the body is streamed to disk, never held).
+// >= 0.9) and the tool's peak memory (goal < 50 MB: the body is streamed to disk, never held). The tool
+// also computes the file's MD5 while it arrives (to print it and check it against the item), which curl
+// does not; so the same ratio is also given against curl followed by md5sum, which yields what the tool
+// yields.
 //
 // VORN_BENCH_DOWNLOAD_MB sets the file size in MB (default 1024). Needs python3 with pyftpdlib and curl.
 #include "launcherlist/serverlistfile.h"
@@ -147,7 +150,9 @@ std::map<std::string, Measure> &best()
     return b;
 }
 
-void download(benchmark::State &state, bool ftp, bool tool)
+enum class Runner { Curl, CurlMd5sum, Tool };
+
+void download(benchmark::State &state, bool ftp, Runner runner)
 {
     Setup &s = Setup::get();
     if (!s.ready()) {
@@ -155,10 +160,14 @@ void download(benchmark::State &state, bool ftp, bool tool)
         return;
     }
     const std::string out = s.output().toStdString();
+    const std::string url = s.url(ftp).toStdString();
     const std::vector<std::string> args =
-        tool ? std::vector<std::string>{VORN_EXE, "list", "fetch", s.list().toStdString(), "--item", ftp ? "2" : "1", "-o", out}
-             : std::vector<std::string>{VORN_CURL, "-s", "-f", "-o", out, s.url(ftp).toStdString()};
-    const std::string key = std::string(ftp ? "ftp" : "http") + (tool ? "/tool" : "/curl");
+        runner == Runner::Tool ? std::vector<std::string>{VORN_EXE, "list", "fetch", s.list().toStdString(), "--item", ftp ? "2" : "1", "-o", out}
+        : runner == Runner::Curl
+            ? std::vector<std::string>{VORN_CURL, "-s", "-f", "-o", out, url}
+            : std::vector<std::string>{"/bin/sh", "-c", std::string(VORN_CURL) + " -s -f -o '" + out + "' '" + url + "' && md5sum '" + out + "'"};
+    static const char *const names[] = {"/curl", "/curl+md5sum", "/tool"};
+    const std::string key = std::string(ftp ? "ftp" : "http") + names[int(runner)];
     for (auto _ : state) {
         QFile::remove(s.output());
         const Measure m = run(args);
@@ -179,10 +188,12 @@ void download(benchmark::State &state, bool ftp, bool tool)
 
 } // namespace
 
-BENCHMARK_CAPTURE(download, http_curl, false, false)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(download, http_tool, false, true)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(download, ftp_curl, true, false)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(download, ftp_tool, true, true)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(download, http_curl, false, Runner::Curl)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(download, http_curl_md5sum, false, Runner::CurlMd5sum)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(download, http_tool, false, Runner::Tool)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(download, ftp_curl, true, Runner::Curl)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(download, ftp_curl_md5sum, true, Runner::CurlMd5sum)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(download, ftp_tool, true, Runner::Tool)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -193,11 +204,14 @@ int main(int argc, char **argv)
     for (const char *proto : {"http", "ftp"}) {
         const Measure &t = best()[std::string(proto) + "/tool"];
         const Measure &c = best()[std::string(proto) + "/curl"];
-        if (!t.ok || !c.ok)
+        const Measure &m = best()[std::string(proto) + "/curl+md5sum"];
+        if (!t.ok || !c.ok || !m.ok)
             continue;
         const double mb = double(fileBytes()) / (1 << 20);
-        std::printf("  %-4s tool %7.0f MB/s  curl %7.0f MB/s  ratio %.2f (goal >= 0.90)  tool peak %.1f MB (goal < 50)\n",
-                    proto, mb / t.seconds, mb / c.seconds, c.seconds / t.seconds, double(t.peakKb) / 1024);
+        std::printf("  %-4s tool %5.0f MB/s  curl %5.0f MB/s  ratio %.2f (goal >= 0.90)  curl+md5sum %5.0f MB/s  ratio %.2f"
+                    "  tool peak %.1f MB (goal < 50)\n",
+                    proto, mb / t.seconds, mb / c.seconds, c.seconds / t.seconds, mb / m.seconds, m.seconds / t.seconds,
+                    double(t.peakKb) / 1024);
     }
     return 0;
 }
