@@ -81,6 +81,18 @@ TEST_F(DownloadWindow, ACompletedTestNamesItsFileWhichGoesWithTheWindowUnlessKep
     }
 }
 
+TEST_F(DownloadWindow, AnUnknownSizeShowsABusyBarUntilTheEnd)
+{
+    TDownloadTestForm form(item(http.url(QStringLiteral("/slowchunked"))));
+    form.show();
+    form.BtnDownload->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.ProgressBar->maximum() == 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.BtnClose->isEnabled(); }, 10000));
+    EXPECT_EQ(form.LabInfo->text(), QStringLiteral("下载完成..."));
+    EXPECT_GT(form.ProgressBar->maximum(), 0);
+    EXPECT_EQ(form.ProgressBar->value(), form.ProgressBar->maximum());
+}
+
 TEST_F(DownloadWindow, FailuresSaveNothingAndStopEndsAStalledTransfer)
 {
     {

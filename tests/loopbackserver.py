@@ -16,6 +16,7 @@ Special HTTP paths:
   /redirect?to=PATH   redirects to PATH on this server
   /big                announces 10 MB and sends them
   /chunked            sends 5000 bytes without announcing a length
+  /slowchunked        the same, one 1000-byte piece every 0.3 s
   /share/downloadfile answers as the 360 download service: a JSON whose downloadurl names
                       /echo?nid=NID&shorturl=SURL on this server, escaped the way that service escapes
   /echo               answers with the query string it got
@@ -80,13 +81,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             for _ in range(size // len(chunk)):
                 self.wfile.write(chunk)
             return
-        if path == "/chunked":
+        if path in ("/chunked", "/slowchunked"):
             self.send_response(200)
             self.send_header("Transfer-Encoding", "chunked")
             self.send_header("Connection", "close")
             self.end_headers()
             for _ in range(5):
                 self.wfile.write(b"3e8\r\n" + b"c" * 1000 + b"\r\n")
+                self.wfile.flush()
+                if path == "/slowchunked":
+                    time.sleep(0.3)
             self.wfile.write(b"0\r\n\r\n")
             return
         if path == "/share/downloadfile":
