@@ -2,6 +2,7 @@
 
 #include "app/dialogs.h"
 #include "app/skinformview.h"
+#include "launcherlist/serverlisteditor.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -38,9 +39,12 @@ class ProgramDocuments : public DocumentHost {
 public:
     SkinDocumentWindow *createSkinDocument(QWidget *parent) override { return new SkinFormView(parent); }
 
-    void openLauncherList(QWidget *parent, const QString &) override
+    void openLauncherList(QWidget *parent, const QString &path) override
     {
-        dialogs::information(parent, QStringLiteral("登陆器列表编辑器尚未提供。"));
+        TFrmServerList editor(parent);
+        if (!path.isEmpty())
+            editor.openFile(path);
+        editor.exec();
     }
 };
 

@@ -60,8 +60,7 @@ public:
     virtual void openLauncherList(QWidget *parent, const QString &path) = 0;
 };
 
-// The program's own documents: skins shown in a SkinFormView; the launcher list editor is not part of the
-// program yet, so asking for it says so.
+// The program's own documents: skins shown in a SkinFormView, launcher lists in the modal list editor.
 std::unique_ptr<DocumentHost> createDocumentHost();
 
 } // namespace vorn

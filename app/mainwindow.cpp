@@ -123,7 +123,7 @@ void MainWindow::createMenus()
     QMenu *launcher = top("launcherMenu", QStringLiteral("登陆器"), true, QStringLiteral("登陆器"));
     connect(entry(launcher, "skinDesign", QStringLiteral("登陆器设计"), true), &QAction::triggered, this,
             [this] { openSkin(QString(), false); });
-    connect(entry(launcher, "launcherList", QStringLiteral("登陆器列表"), false), &QAction::triggered, this,
+    connect(entry(launcher, "launcherList", QStringLiteral("登陆器列表"), true), &QAction::triggered, this,
             [this] { openLauncherList(QString()); });
 
     top("designToolsMenu", QStringLiteral("辅助设计工具"), false, QStringLiteral("界面设计工具"));

@@ -1,6 +1,7 @@
 #include "cli/list_command.h"
 
 #include "cli/cliargs.h"
+#include "cli/list_fetch_command.h"
 #include "framework/error.h"
 #include "launcherlist/ciphers.h"
 #include "launcherlist/serverlistfile.h"
@@ -18,11 +19,13 @@ namespace {
 const char kUsage[] = "usage: vorn list decode FILE [--raw]\n"
                       "       vorn list encode XMLFILE -o FILE\n"
                       "       vorn list new -o FILE\n"
+                      "       vorn list fetch LIST --item N [-o FILE]\n"
                       "\n"
                       "Reads or writes launcher lists (the enciphered one-line .txt files launchers download).\n"
                       "  decode  prints the list in FILE as XML\n"
                       "  encode  writes a list file from XML\n"
                       "  new     writes a new list with the default settings\n"
+                      "  fetch   downloads one update item of a list as a launcher would\n"
                       "The list key comes from the keys module (VORN_KEY_LIST_SAVE, VORN_KEY_LIST_LOAD,\n"
                       "VORN_KEY_MASTER override it).\n";
 
@@ -178,7 +181,7 @@ int newList(const QStringList &argv)
 
 int runListCommand(const QStringList &args)
 {
-    return runGroup("list", args, kUsage, {{"decode", decode}, {"encode", encode}, {"new", newList}});
+    return runGroup("list", args, kUsage, {{"decode", decode}, {"encode", encode}, {"new", newList}, {"fetch", runListFetch}});
 }
 
 } // namespace vorn::cli

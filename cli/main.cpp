@@ -28,6 +28,7 @@ const char kUsage[] = "usage: vorn <group> <command> [options]\n"
                       "  vorn list decode FILE [--raw]     print a launcher list as XML\n"
                       "  vorn list encode XMLFILE -o FILE  write a launcher list from XML\n"
                       "  vorn list new -o FILE             write a new default launcher list\n"
+                      "  vorn list fetch LIST --item N [-o FILE]  download one update item of a list\n"
                       "\n"
                       "Each command takes --help. Exit code 0 on success, 1 on failure, 2 on a usage error.\n";
 

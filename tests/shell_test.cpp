@@ -11,6 +11,8 @@
 #include "app/skinformview.h"
 #include "framework/error.h"
 #include "launcherlist/channeloptions.h"
+#include "launcherlist/serverlisteditor.h"
+#include "launcherlist/serverlistfile.h"
 #include "platform/fileassociation.h"
 #include "platform/shortcut.h"
 #include "skin/launcherform.h"
@@ -316,7 +318,7 @@ TEST_F(Frame, MenusShowWhatTheOperatorMayReach)
         {"exit", "退出", true},
         {"launcherMenuAction", "登陆器", true},
         {"skinDesign", "登陆器设计", true},
-        {"launcherList", "登陆器列表", false},
+        {"launcherList", "登陆器列表", true},
         {"designToolsMenuAction", "辅助设计工具", false},
         {"toolsMenuAction", "工具", true},
         {"envSettings", "环境设置", false},
@@ -338,7 +340,7 @@ TEST_F(Frame, MenusShowWhatTheOperatorMayReach)
                                  : QString::fromUtf8(e.text);
         EXPECT_EQ(a->toolTip(), hint);
     }
-    // The hidden entries keep working: the launcher list entry opens the list editor without a file.
+    // The launcher list entry opens the list editor without a file.
     w.findChild<QAction *>(QStringLiteral("launcherList"))->trigger();
     EXPECT_EQ(host->lists, QStringList{QString()});
     // "登陆器设计" opens a new empty tab.
@@ -346,12 +348,23 @@ TEST_F(Frame, MenusShowWhatTheOperatorMayReach)
     EXPECT_EQ(w.documents().size(), 1);
 }
 
-TEST_F(Frame, ProgramDocumentsSayTheListEditorIsNotThereYet)
+TEST_F(Frame, ProgramDocumentsOpenAListInTheModalListEditor)
 {
     MainWindow &w = makeWindow(QString(), QString());
-    w.openDocument(dir.filePath(QStringLiteral("x.txt")), false);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("提示"));
+    const QString path = dir.filePath(QStringLiteral("x.txt"));
+    TServerInfo list;
+    list.setHomeURL(QStringLiteral("http://home.example/"));
+    saveListFile(list, path);
+    withModal([&] { w.openDocument(path, false); },
+              [&](QWidget *modal) {
+                  auto *editor = qobject_cast<TFrmServerList *>(modal);
+                  ASSERT_NE(editor, nullptr);
+                  EXPECT_EQ(editor->windowTitle(), QStringLiteral("登陆器列表制作"));
+                  EXPECT_EQ(editor->filePath(), path);
+                  EXPECT_EQ(editor->homeURL->text(), QStringLiteral("http://home.example/"));
+                  editor->close();
+              });
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(Frame, AboutWindowShowsTheVersionTwice)

@@ -5,7 +5,7 @@ pkgs=(cmake ninja-build g++ clang pkg-config make
       qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6svg6-dev
       zlib1g-dev libssl-dev libcurl4-openssl-dev libxcb1-dev
       libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev
-      fonts-wqy-microhei xvfb xauth
+      fonts-wqy-microhei xvfb xauth python3 python3-pyftpdlib
       gcc-mingw-w64-i686 binutils-mingw-w64-i686 icoutils)
 missing=()
 for p in "${pkgs[@]}"; do

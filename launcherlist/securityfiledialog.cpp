@@ -1,0 +1,58 @@
+#include "launcherlist/securityfiledialog.h"
+
+#include "app/dialogs.h"
+#include "launcherlist/filenamevalidator.h"
+#include "launcherlist/passwordfield.h"
+#include "launcherlist/serverinfo.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace vorn {
+
+SecurityFileDialog::SecurityFileDialog(TSecurityFile &file, bool adding, QWidget *parent)
+    : QDialog(parent), m_file(file)
+{
+    setObjectName(QStringLiteral("SecurityFileDialog"));
+    setWindowTitle(adding ? QStringLiteral("增加素材密码") : QStringLiteral("编辑素材密码"));
+    auto *form = new QFormLayout(this);
+    fileName = new QLineEdit(file.fileName(), this);
+    fileName->setObjectName(QStringLiteral("fileName"));
+    fileName->setValidator(new FileNameValidator(fileName));
+    password = new PasswordField(this);
+    password->setObjectName(QStringLiteral("password"));
+    password->setText(file.password());
+    form->addRow(QStringLiteral("Data文件"), fileName);
+    form->addRow(QStringLiteral("密码"), password);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    resize(400, sizeHint().height());
+}
+
+QString SecurityFileDialog::problem() const
+{
+    if (fileName->text().trimmed().isEmpty())
+        return QStringLiteral("请填写Data文件名称。");
+    if (password->text().isEmpty())
+        return QStringLiteral("请填写密码。");
+    return {};
+}
+
+void SecurityFileDialog::accept()
+{
+    if (const QString p = problem(); !p.isEmpty()) {
+        dialogs::warning(this, p);
+        return;
+    }
+    m_file.setFileName(fileName->text().trimmed());
+    m_file.setPassword(password->text());
+    QDialog::accept();
+}
+
+} // namespace vorn
