@@ -97,7 +97,9 @@ SkinFormView::SkinFormView(QWidget *parent)
 
 SkinFormView::~SkinFormView()
 {
-    // The designer lets go of the form before the document frees it.
+    // The designer lets go of the form before the document frees it; the panes no longer listen.
+    m_designer->disconnect(this);
+    m_inspector->setDocument(nullptr);
     m_designer.reset();
 }
 

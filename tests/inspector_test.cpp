@@ -3,6 +3,7 @@
 #include "designer/skindocument.h"
 #include "framework/error.h"
 #include "propedit/buttonpicturedialog.h"
+#include "propedit/designtimeeditors.h"
 #include "propedit/inspectoreditors.h"
 #include "propedit/inspectorgrid.h"
 #include "qtprint.h"
@@ -101,6 +102,49 @@ TEST(EditorChooser, ComponentClassNameExactTypeAndLaterRegistrationsWin)
         for (const auto &reg : c.regs)
             r.add(reg);
         EXPECT_EQ(chosen(r, *c.prop), QString::fromUtf8(c.expected)) << c.what;
+    }
+}
+
+TEST(EditorCore, OneTableUnderBothFamiliesSettings)
+{
+    registerLauncherClasses();
+    SkinDocument doc;
+    auto *label = place<TuTreeView>(*doc.form(), "T");
+    label->setColor(0x0000FF);
+    struct Family {
+        const char *name;
+        EditorSettings settings;
+        const char *notInteger, *color;
+        int limit;
+    };
+    Family families[] = {{"inspector", inspectorSettings(), "'12x' is not a valid integer value.", "255", 255},
+                         {"design time", designTimeSettings(), "'12x' is not a valid integer value", "clRed", 2047}};
+    for (Family &f : families) {
+        f.settings.write = [&](const std::vector<Component *> &t, const QString &path, const Value &v) {
+            doc.setProperty(t, path, v);
+        };
+        auto targets = std::make_shared<EditorTargets>(EditorTargets{{label}, &f.settings, nullptr});
+        auto editor = [&](const char *prop) {
+            const PropInfo &p = *label->classInfo().findProperty(QString::fromLatin1(prop));
+            auto e = defaultEditor(targets, p, p.name);
+            if (p.type == types::TColor())
+                e = std::make_unique<ColorEditor>(targets, p, p.name);
+            return e;
+        };
+        try {
+            editor("Left")->setValueText(QStringLiteral("12x"));
+            ADD_FAILURE() << f.name;
+        } catch (const Error &e) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(f.notInteger)) << f.name;
+        }
+        EXPECT_THROW(editor("Align")->setValueText(QStringLiteral("alNowhere")), Error) << f.name;
+        EXPECT_EQ(editor("Color")->valueText(), QString::fromLatin1(f.color)) << f.name;
+        EXPECT_EQ(editor("Hint")->maxLength(), f.limit) << f.name;
+        editor("Left")->setValueText(QStringLiteral("-7"));
+        EXPECT_EQ(label->left(), -7) << f.name;
+        EXPECT_EQ(editor("Left")->valueText(), QStringLiteral("-7")) << f.name;
+        doc.undoStack()->undo();
+        EXPECT_EQ(label->left(), 10) << f.name;
     }
 }
 
