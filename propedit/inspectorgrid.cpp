@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <QUndoStack>
 #include <QVBoxLayout>
+#include <QKeyEvent>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -216,6 +217,7 @@ QWidget *InspectorGrid::makeEditor(Row &row)
         auto *combo = new QComboBox(holder);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->addItem(QString()); // the current value, with its own swatch
         static const std::pair<const char *, std::int64_t> named[] = {
             {"$00000000", 0x000000}, {"$00FFFFFF", 0xFFFFFF}, {"$000000FF", 0x0000FF}, {"$0000FF00", 0x00FF00},
             {"$00FF0000", 0xFF0000}, {"$0000FFFF", 0x00FFFF}, {"$00FF00FF", 0xFF00FF}, {"$00FFFF00", 0xFFFF00},
@@ -258,6 +260,7 @@ QWidget *InspectorGrid::makeEditor(Row &row)
     }
     auto *edit = new QLineEdit;
     edit->setReadOnly(readOnly);
+    edit->installEventFilter(this); // Ctrl+Z undoes the document's step, not the line's own typing
     if (ed.prop().name == QLatin1String("Password") || ed.displayName() == QStringLiteral("密码"))
         edit->setEchoMode(QLineEdit::Password);
     // The limit holds for what is typed; a longer value already there (a long address) is never cut.
@@ -306,8 +309,10 @@ void InspectorGrid::showValue(Row &row)
         const QSignalBlocker inner(combo);
         const QString hex = agree ? hexColor(ed.value().toInt()) : QString();
         row.shownText = hex;
+        combo->setItemText(0, hex);
+        combo->setItemIcon(0, agree ? swatch(toQColor(ed.value().toInt())) : QIcon());
+        combo->setCurrentIndex(0);
         combo->setEditText(hex);
-        combo->setItemIcon(-1, {});
         if (combo->lineEdit())
             combo->lineEdit()->setToolTip(text);
     } else if (auto *edit = w->findChild<QLineEdit *>()) {
@@ -435,6 +440,13 @@ void InspectorGrid::applyFilter()
 
 bool InspectorGrid::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ShortcutOverride && qobject_cast<QLineEdit *>(watched)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+            event->ignore(); // left to the window's undo and redo
+            return true;
+        }
+    }
     if (watched == m_tree->viewport() && event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         if (wheel->modifiers() == Qt::ShiftModifier) {
