@@ -56,10 +56,10 @@ QList<QAction *> SkinFormView::toolBarActions() const
     return {m_openAction, m_separator, m_previewAction, m_closeAction};
 }
 
-void SkinFormView::loadSkin(const QString &path, bool batch)
+bool SkinFormView::loadSkin(const QString &path, bool batch)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        return;
+        return true;
     std::unique_ptr<TuForm> form;
     try {
         form = loadSkinFile(path);
@@ -69,7 +69,7 @@ void SkinFormView::loadSkin(const QString &path, bool batch)
                          QStringLiteral("无法读取皮肤文件 %1\n%2").arg(QDir::toNativeSeparators(path), e.message()));
         if (batch)
             Q_EMIT batchFinished(false);
-        return;
+        return false;
     }
     m_path = path;
     setWindowTitle(QStringLiteral("[皮肤]-") + QDir::toNativeSeparators(path));
@@ -79,6 +79,7 @@ void SkinFormView::loadSkin(const QString &path, bool batch)
             if (m_form)
                 Q_EMIT batchFinished(runBatchBuild(*m_form, this));
         });
+    return true;
 }
 
 void SkinFormView::showForm(std::unique_ptr<TuForm> form)

@@ -20,7 +20,7 @@ public:
     explicit SkinFormView(QWidget *parent = nullptr);
     ~SkinFormView() override;
 
-    void loadSkin(const QString &path, bool batch) override;
+    bool loadSkin(const QString &path, bool batch) override;
     QString filePath() const override { return m_path; }
     QList<QAction *> toolBarActions() const override;
 

@@ -5,6 +5,7 @@
 #include "cli/list_command.h"
 #include "cli/opt_command.h"
 #include "cli/skin_command.h"
+#include "platform/filenames.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -45,7 +46,8 @@ int main(int argc, char **argv)
 #endif
     if (!app)
         app = std::make_unique<QCoreApplication>(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
+    // File names are bytes: decoded so that names that are not UTF-8 can still be opened.
+    QStringList args = vorn::argumentsAsFileNames(argc, argv);
     if (args.isEmpty())
         return vorn::cli::usageError("", QStringLiteral("missing command"), kUsage);
     const QString group = args.takeFirst();

@@ -3,12 +3,12 @@
 #include "framework/error.h"
 #include "launcherlist/ciphers.h"
 #include "launcherlist/keys.h"
+#include "platform/atomicfile.h"
+#include "platform/textfile.h"
 #include "platform/zlibcodec.h"
 #include "skin/launcherclasses.h"
 #include "skin/launcherform.h"
 
-#include <QFile>
-#include <QSaveFile>
 
 namespace vorn {
 
@@ -44,12 +44,13 @@ void writeSkin(TuForm &form, QIODevice &target)
 
 void writeSkinFile(TuForm &form, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("cannot create %1: %2").arg(path, file.errorString()));
-    writeSkin(form, file);
-    if (!file.commit())
-        throw Error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    AtomicFile file(path);
+    QString error;
+    if (!file.open(&error))
+        throw Error(error);
+    writeSkin(form, file.device());
+    if (!file.commit(&error))
+        throw Error(error);
 }
 
 void readSkin(const QByteArray &data, TuForm &form, ReadReport *report)
@@ -60,14 +61,10 @@ void readSkin(const QByteArray &data, TuForm &form, ReadReport *report)
 
 QByteArray readFileBounded(const QString &path, qsizetype maxSize)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
-    if (file.size() > maxSize)
-        throw Error(QStringLiteral("%1 is larger than %2 MB").arg(path).arg(maxSize >> 20));
-    QByteArray data = file.read(maxSize + 1);
-    if (data.size() > maxSize || (data.isEmpty() && file.error() != QFile::NoError))
-        throw Error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    QByteArray data;
+    QString error;
+    if (!textfile::readBytes(path, &data, &error, maxSize))
+        throw Error(error);
     return data;
 }
 

@@ -185,6 +185,7 @@ TEST_F(HandOff, TheReceiverIgnoresWhatASecondStartWouldNotSend)
         SCOPED_TRACE(c.name);
         const int before = w.documents().size();
         w.receiveHandOff(c.tag, c.bytes);
+        QTest::qWait(0); // the document opens after the hand-off has been answered
         EXPECT_EQ(w.documents().size(), before + (c.opens ? 1 : 0));
     }
     EXPECT_TRUE(boxes.shown.empty());
