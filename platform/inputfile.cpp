@@ -76,7 +76,13 @@ bool openInputFile(QFile &file, const QString &path, QString *error, qint64 maxS
     // O_NONBLOCK: opening a FIFO without a writer returns at once instead of waiting for one.
     const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        setError(error, QStringLiteral("cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        // A socket cannot be opened at all ("no such device"); name what is there instead.
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        const QString type = fileTypeName(path);
+        if (!type.isEmpty() && !isRegularFile(path))
+            setError(error, QStringLiteral("%1 is %2; only a regular file is read.").arg(path, type));
+        else
+            setError(error, QStringLiteral("cannot open %1: %2").arg(path, why));
         return false;
     }
     struct stat st;
