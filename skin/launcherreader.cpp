@@ -16,8 +16,6 @@ namespace vorn {
 
 namespace {
 
-constexpr qint64 kMaxEntries = 1'000'000;
-
 QByteArray readAt(QFile &file, qint64 offset, qint64 size)
 {
     // Entries are read in file order: seeking only where needed keeps the read buffer.
@@ -68,7 +66,7 @@ QString walkEntries(QFile &file, qint64 at, qint64 end, Visit visit)
 
 } // namespace
 
-LauncherInfo readLauncher(const QString &path)
+LauncherInfo readLauncher(const QString &path, qint64 maxEntries)
 {
     QFile file;
     QString error;
@@ -117,10 +115,10 @@ LauncherInfo readLauncher(const QString &path)
     // walk only counts them, so that a file of more entries than the bound is refused before any is kept.
     qint64 count = 0;
     walkEntries(file, skinOffset + skinLength, info.trailerOffset, [&](const LauncherEntry &) {
-        return ++count <= kMaxEntries;
+        return ++count <= maxEntries;
     });
-    if (count > kMaxEntries) {
-        info.entriesError = QStringLiteral("more than %1 entries").arg(kMaxEntries);
+    if (count > maxEntries) {
+        info.entriesError = QStringLiteral("more than %1 entries").arg(maxEntries);
         return info;
     }
     info.entries.reserve(size_t(count));

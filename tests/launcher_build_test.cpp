@@ -432,3 +432,21 @@ TEST_F(LauncherBuild, ReaderRefusesDamagedLaunchers)
         readsAsLauncher(mutated);
     }
 }
+
+TEST_F(LauncherBuild, EntriesBeyondTheBoundAreRefusedBeforeAnyIsKept)
+{
+    auto f = form(true, true);
+    for (const char *name : {"a.bin", "b.bin", "c.bin"}) {
+        ASSERT_TRUE(writeFile(path(QString::fromLatin1(name)), QByteArray(100, 'x')));
+        TEmbeddedFileItem *item = f->embeddedFiles()->add();
+        item->setPath(QString::fromLatin1(name));
+        item->setFileName(path(QString::fromLatin1(name)));
+    }
+    ASSERT_TRUE(buildLauncher(*f, request(QStringLiteral("three.exe"))).built);
+    const LauncherInfo within = readLauncher(path(QStringLiteral("three.exe")), 3);
+    EXPECT_EQ(within.entries.size(), 3u);
+    EXPECT_TRUE(within.entriesError.isEmpty());
+    const LauncherInfo beyond = readLauncher(path(QStringLiteral("three.exe")), 2);
+    EXPECT_TRUE(beyond.entries.empty());
+    EXPECT_EQ(beyond.entriesError, QStringLiteral("more than 2 entries"));
+}

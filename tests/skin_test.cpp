@@ -257,6 +257,29 @@ TEST(SkinFile, UnknownPropertiesAndWrongTypesAreSkipped)
     EXPECT_EQ(report.skipped.size(), 5) << report.skipped.join(u'\n').toStdString();
 }
 
+TEST(SkinFile, FontCharsetsWrittenAsIdentifiersAreRead)
+{
+    registerLauncherClasses();
+    struct Case {
+        const char *value;
+        int charset; // -1: refused and reported
+    } cases[] = {{"GB2312_CHARSET", 134}, {"gb2312_charset", 134}, {"DEFAULT_CHARSET", 1},
+                 {"OEM_CHARSET", 255},    {"134", 134},           {"NO_SUCH_CHARSET", -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        const QString text = QStringLiteral("object F: TuForm\n  Font.Charset = %1\nend\n").arg(QLatin1String(c.value));
+        auto form = newLauncherForm();
+        ReadReport report;
+        readSkin(encodeSkinLayers(textToStream(text)), *form, &report);
+        EXPECT_EQ(form->font()->charset(), c.charset < 0 ? Font::DefaultCharset : c.charset);
+        EXPECT_EQ(report.skipped.size(), c.charset < 0 ? 1 : 0);
+        // This program keeps storing the number.
+        if (c.charset > 1) {
+            EXPECT_TRUE(dump(*form).contains(QStringLiteral("Font.Charset = %1").arg(c.charset)));
+        }
+    }
+}
+
 TEST(SkinFile, BadFilesFailWithAMessage)
 {
     registerLauncherClasses();
