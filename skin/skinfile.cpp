@@ -17,16 +17,23 @@ QByteArray encodeSkinLayers(const QByteArray &componentStream)
     return blowfishEncrypt(zlibCompress(componentStream, -1), keys::skinPassword());
 }
 
-QByteArray decodeSkinLayers(const QByteArray &data)
+QByteArray decodeSkinLayers(QByteArray &&data)
 {
-    if (data.size() < 8)
-        throw Error(QStringLiteral("not a skin: %1 bytes are too few").arg(data.size()));
-    const QByteArray compressed = blowfishDecrypt(data, keys::skinPassword());
+    QByteArray enciphered = std::move(data);
+    if (enciphered.size() < 8)
+        throw Error(QStringLiteral("not a skin: %1 bytes are too few").arg(enciphered.size()));
+    QByteArray compressed = blowfishDecrypt(enciphered, keys::skinPassword());
+    enciphered = QByteArray(); // not needed while the stream grows
     try {
         return zlibInflate(compressed, kMaxSkinStreamSize);
     } catch (const Error &e) {
         throw Error(QStringLiteral("not a skin, or a damaged one: %1").arg(e.message()));
     }
+}
+
+QByteArray decodeSkinLayers(const QByteArray &data)
+{
+    return decodeSkinLayers(QByteArray(data));
 }
 
 QByteArray skinBytes(TuForm &form)
