@@ -16,14 +16,14 @@ namespace vorn {
 
 namespace {
 
-QByteArray readAt(QFile &file, qint64 offset, qint64 size)
+QByteArray readAt(QIODevice &file, qint64 offset, qint64 size)
 {
     // Entries are read in file order: seeking only where needed keeps the read buffer.
     if (file.pos() != offset && !file.seek(offset))
-        throw Error(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+        throw Error(QStringLiteral("Cannot read at offset %1: %2").arg(offset).arg(file.errorString()));
     QByteArray bytes = file.read(size);
     if (bytes.size() != size)
-        throw Error(QStringLiteral("Cannot read %1 at offset %2.").arg(file.fileName()).arg(offset));
+        throw Error(QStringLiteral("Cannot read %1 bytes at offset %2.").arg(size).arg(offset));
     return bytes;
 }
 
@@ -38,7 +38,7 @@ bool isZlibHeader(const QByteArray &two)
 // Reads the entry headers from `at` up to `end` and passes each to `visit` until it returns false. Returns
 // what is wrong with the entries, or an empty text when they fill the space exactly.
 template <typename Visit>
-QString walkEntries(QFile &file, qint64 at, qint64 end, Visit visit)
+QString walkEntries(QIODevice &file, qint64 at, qint64 end, Visit visit)
 {
     while (at < end) {
         if (end - at < kEmbeddedHeaderSize)
@@ -72,6 +72,11 @@ LauncherInfo readLauncher(const QString &path, qint64 maxEntries)
     QString error;
     if (!openInputFile(file, path, &error))
         throw Error(error);
+    return readLauncher(file, path, maxEntries);
+}
+
+LauncherInfo readLauncher(QIODevice &file, const QString &path, qint64 maxEntries)
+{
     LauncherInfo info;
     info.fileSize = file.size();
     const qint64 tail = kEncipheredTrailerSize + kLauncherFooterSize;

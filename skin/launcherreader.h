@@ -3,6 +3,7 @@
 // A launcher is outside input: every offset and length is checked against the file before it is used.
 #include "skin/launcherrecords.h"
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,8 @@ constexpr qint64 kMaxLauncherEntries = 1'000'000;
 // decipher to a record, a skin range outside the file). More than maxEntries entries leave `entries` empty
 // and say so in `entriesError`.
 LauncherInfo readLauncher(const QString &path, qint64 maxEntries = kMaxLauncherEntries);
+// The same from an open, seekable device; `path` names it in messages.
+LauncherInfo readLauncher(QIODevice &device, const QString &path, qint64 maxEntries = kMaxLauncherEntries);
 
 // The information as a JSON object (UTF-8, indented).
 QByteArray launcherInfoJson(const LauncherInfo &info);
