@@ -54,7 +54,7 @@ class LauncherBuild : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The independent reader knows the documented keys only.
+        // The independent reader knows the built-in keys only.
         for (const char *v : {"VORN_KEY_SKIN", "VORN_KEY_TRAILER_INNER", "VORN_KEY_TRAILER_OUTER", "VORN_ANSI_CODEPAGE",
                               "VORN_LAUNCHER_TEMPLATE"})
             qunsetenv(v);
