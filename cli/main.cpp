@@ -8,6 +8,9 @@
 #include "platform/filenames.h"
 
 #include <QCoreApplication>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <memory>
 #ifdef VORN_HAVE_GUI
@@ -36,6 +39,11 @@ const char kUsage[] = "usage: vorn <group> <command> [options]\n"
 
 int main(int argc, char **argv)
 {
+#ifdef __GLIBC__
+    // Pictures and streams of big skins are allocated and freed whole, one after the other: a fixed mmap
+    // threshold gives each back to the system when freed, instead of letting the heap keep the peak.
+    mallopt(M_MMAP_THRESHOLD, 64 << 10);
+#endif
     std::unique_ptr<QCoreApplication> app;
 #ifdef VORN_HAVE_GUI
     // Only drawing needs the widget library; it draws offscreen, so no display is ever needed.

@@ -4,6 +4,7 @@
 #include "cli/output.h"
 #include "framework/error.h"
 #include "framework/textform.h"
+#include "platform/mappedfile.h"
 #include "platform/textfile.h"
 #include "skin/defaultskin.h"
 #include "skin/launcherform.h"
@@ -87,23 +88,29 @@ int pack(const QStringList &argv)
 
     if (const QString problem = outputOverInput(output, {a.positional[0]}); !problem.isEmpty())
         return fail("skin", problem);
-    QByteArray bytes;
+    // The text is mapped and given back as it is read: for a skin with big pictures it is more than twice
+    // their size in hex digits, and the stream made from it is as large as they are.
+    MappedFile file;
     QString error;
-    if (!textfile::readBytes(a.positional[0], &bytes, &error))
+    // The text of the largest stream a skin may hold: hex digits take about 2.3 times the bytes.
+    constexpr qint64 kMaxSkinTextSize = qint64(kMaxSkinStreamSize) * 3;
+    if (!file.open(a.positional[0], &error, kMaxSkinTextSize))
         return fail("skin", error);
-    QByteArrayView text(bytes);
+    QByteArrayView text = file.bytes();
     if (text.startsWith("\xEF\xBB\xBF"))
         text = text.sliced(3);
+    const qsizetype skipped = file.bytes().size() - text.size();
+    const auto release = [&](qsizetype consumed) { file.release(skipped + consumed); };
     // Decoding would turn a damaged byte into U+FFFD and store that in the skin without a word.
-    if (const qsizetype line = textfile::invalidUtf8Line(text))
+    if (const qsizetype line = textfile::invalidUtf8Line(text, release))
         return fail("skin", QStringLiteral("%1: line %2 is not valid UTF-8").arg(a.positional[0]).arg(line));
     QByteArray stream;
     try {
-        stream = utf8TextToStream(text);
+        stream = utf8TextToStream(text, release);
     } catch (const Error &e) {
         return fail("skin", QStringLiteral("%1: %2").arg(a.positional[0], e.message()));
     }
-    bytes = QByteArray(); // pictures make the text large; it is no longer needed
+    file.close();
     {
         // The stream must read as a launcher form before it becomes a skin.
         ReadReport report;
@@ -112,7 +119,7 @@ int pack(const QStringList &argv)
         for (const QString &s : report.skipped)
             fail("skin", QStringLiteral("warning: %1").arg(s), 0);
     }
-    if (!writeOutput(output, encodeSkinLayers(stream), &error))
+    if (!writeOutput(output, encodeSkinLayers(std::move(stream)), &error))
         return fail("skin", error);
     return 0;
 }

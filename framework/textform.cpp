@@ -373,6 +373,8 @@ public:
         throw Error(QStringLiteral("line %1: %2").arg(atLine).arg(what));
     }
 
+    qsizetype pos() const { return p; }
+
 private:
     static int hexDigit(unsigned char c)
     {
@@ -522,7 +524,11 @@ private:
 
 class TextReader {
 public:
-    explicit TextReader(QByteArrayView utf8) : lex(utf8), w(out) { advance(); }
+    TextReader(QByteArrayView utf8, const std::function<void(qsizetype)> &consumed)
+        : lex(utf8), w(out), m_consumed(consumed)
+    {
+        advance();
+    }
 
     QByteArray run()
     {
@@ -534,7 +540,15 @@ public:
     }
 
 private:
-    void advance() { tok = lex.next(); }
+    void advance()
+    {
+        tok = lex.next();
+        // Between tokens nothing before the lexer's position is read again.
+        if (m_consumed && lex.pos() - m_reported >= kConsumedStep) {
+            m_reported = lex.pos();
+            m_consumed(m_reported);
+        }
+    }
     bool isSymbol(const char *sym) const { return tok.kind == Tok::Symbol && tok.text == QLatin1String(sym); }
     bool isWord(const char *word) const
     {
@@ -725,10 +739,14 @@ private:
             w.writeExtended(v);
     }
 
+    static constexpr qsizetype kConsumedStep = 4 << 20;
+
     Lexer lex;
     Token tok;
     QByteArray out;
     ValueWriter w;
+    const std::function<void(qsizetype)> &m_consumed;
+    qsizetype m_reported = 0;
 };
 
 } // namespace
@@ -747,7 +765,12 @@ QString streamToText(const QByteArray &stream)
 
 QByteArray utf8TextToStream(QByteArrayView utf8)
 {
-    return TextReader(utf8).run();
+    return TextReader(utf8, {}).run();
+}
+
+QByteArray utf8TextToStream(QByteArrayView utf8, const std::function<void(qsizetype)> &consumed)
+{
+    return TextReader(utf8, consumed).run();
 }
 
 QByteArray textToStream(const QString &text)

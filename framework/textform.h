@@ -25,5 +25,8 @@ QString streamToText(const QByteArray &stream);
 QByteArray textToStream(const QString &text);
 // The same for UTF-8 text (bytes that are not valid UTF-8 read as U+FFFD), without a UTF-16 copy.
 QByteArray utf8TextToStream(QByteArrayView utf8);
+// The same, telling `consumed` every few megabytes how many bytes of the text lie behind the reader for
+// good, so that a caller reading a mapped file can give them back.
+QByteArray utf8TextToStream(QByteArrayView utf8, const std::function<void(qsizetype consumed)> &consumed);
 
 } // namespace vorn

@@ -33,19 +33,30 @@ QString decodeUtf16(const QByteArray &bytes, qsizetype offset, bool bigEndian)
 
 } // namespace
 
-qsizetype invalidUtf8Line(QByteArrayView bytes)
+qsizetype invalidUtf8Line(QByteArrayView bytes, const std::function<void(qsizetype)> &consumed)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    constexpr qsizetype kStep = 4 << 20;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const qsizetype n = bytes.size();
-    qsizetype line = 1;
+    qsizetype line = 1, reported = 0;
     for (qsizetype i = 0; i < n;) {
-        const int length = utf8SequenceLength(p + i, n - i);
-        if (length == 0)
+        if (p[i] < 0x80) {
+            line += p[i] == '\n';
+            ++i;
+        } else if (const int length = utf8SequenceLength(p + i, n - i)) {
+            i += length;
+        } else {
             return line;
-        line += p[i] == '\n';
-        i += length;
+        }
+        if (consumed && i - reported >= kStep)
+            consumed(reported = i);
     }
     return 0;
+}
+
+qsizetype invalidUtf8Line(QByteArrayView bytes)
+{
+    return invalidUtf8Line(bytes, {});
 }
 
 QString decode(const QByteArray &bytes)

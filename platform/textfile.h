@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace vorn::textfile {
 
 // Files beyond this size are refused: every text file the program reads is small.
@@ -12,6 +14,8 @@ constexpr qint64 kMaxTextFileSize = 64 * 1024 * 1024;
 
 // The line (from 1, lines end in LF) of the first byte that is not valid UTF-8; 0 when all bytes are.
 qsizetype invalidUtf8Line(QByteArrayView bytes);
+// The same, telling `consumed` every few megabytes how far the check has come (see MappedFile::release).
+qsizetype invalidUtf8Line(QByteArrayView bytes, const std::function<void(qsizetype consumed)> &consumed);
 
 // Decodes file bytes: a byte-order mark selects UTF-8, UTF-16LE or UTF-16BE (and is dropped); without one
 // the bytes are in the ANSI code page. An odd last byte of UTF-16 text is dropped.

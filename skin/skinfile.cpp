@@ -17,6 +17,14 @@ QByteArray encodeSkinLayers(const QByteArray &componentStream)
     return blowfishEncrypt(zlibCompress(componentStream, -1), keys::skinPassword());
 }
 
+QByteArray encodeSkinLayers(QByteArray &&componentStream)
+{
+    QByteArray stream = std::move(componentStream);
+    const QByteArray compressed = zlibCompress(stream, -1);
+    stream = QByteArray(); // not needed while the cipher layer is made
+    return blowfishEncrypt(compressed, keys::skinPassword());
+}
+
 QByteArray decodeSkinLayers(QByteArray &&data)
 {
     QByteArray enciphered = std::move(data);
