@@ -9,8 +9,8 @@
 // the peak memory of the vorn commands with /usr/bin/time -v.
 #include "framework/componentstream.h"
 #include "framework/textform.h"
-#include "launcherlist/ciphers.h"
-#include "launcherlist/keys.h"
+#include "crypto/ciphers.h"
+#include "crypto/keys.h"
 #include "skin/launcherclasses.h"
 #include "skin/launchercontrols.h"
 #include "skin/launcherform.h"

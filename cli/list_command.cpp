@@ -3,7 +3,7 @@
 #include "cli/cliargs.h"
 #include "cli/output.h"
 #include "framework/error.h"
-#include "launcherlist/ciphers.h"
+#include "crypto/ciphers.h"
 #include "launcherlist/serverlistfile.h"
 #include "platform/ansicodepage.h"
 #include "platform/textfile.h"

@@ -2,7 +2,7 @@
 // and the key texts they carry: any text decodes to something or fails with an Error, and what the encoder
 // writes decodes back unchanged.
 #include "fuzz_common.h"
-#include "launcherlist/ciphers.h"
+#include "crypto/ciphers.h"
 
 #include <cstddef>
 #include <cstdint>
