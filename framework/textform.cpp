@@ -155,22 +155,36 @@ private:
         lineDone();
     }
 
+    // Lines of 32 bytes as hex digits, made straight into the buffer a batch of lines at a time: for big
+    // pictures this is most of the work of a dump.
     void writeBinary(QByteArrayView bytes, int level)
     {
         static const char kHex[] = "0123456789ABCDEF";
+        constexpr qsizetype kLineBytes = 32;
+        const qsizetype indentWidth = qsizetype(level + 1) * 2;
+        const qsizetype lineWidth = 1 + indentWidth + 2 * kLineBytes; // '\n', indent, digits
+        const qsizetype batch = std::max<qsizetype>(1, kSinkChunk / lineWidth);
         out += '{';
-        for (qsizetype i = 0; i < bytes.size(); i += 32) {
-            lineDone();
-            indent(level + 1);
-            const qsizetype n = std::min<qsizetype>(32, bytes.size() - i);
+        const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
+        for (qsizetype i = 0; i < bytes.size();) {
+            const qsizetype lines = std::min(batch, (bytes.size() - i + kLineBytes - 1) / kLineBytes);
             const qsizetype at = out.size();
-            out.resize(at + 2 * n);
+            out.resize(at + lines * lineWidth);
             char *d = out.data() + at;
-            const auto *b = reinterpret_cast<const unsigned char *>(bytes.data() + i);
-            for (qsizetype k = 0; k < n; ++k) {
-                d[2 * k] = kHex[b[k] >> 4];
-                d[2 * k + 1] = kHex[b[k] & 15];
+            for (qsizetype line = 0; line < lines; ++line) {
+                const qsizetype n = std::min(kLineBytes, bytes.size() - i);
+                *d++ = '\n';
+                std::memset(d, ' ', size_t(indentWidth));
+                d += indentWidth;
+                for (qsizetype k = 0; k < n; ++k) {
+                    *d++ = kHex[b[i + k] >> 4];
+                    *d++ = kHex[b[i + k] & 15];
+                }
+                i += n;
             }
+            out.truncate(d - out.constData()); // the last line may be short
+            if (out.size() >= kSinkChunk)
+                flush();
         }
         out += '}';
     }
