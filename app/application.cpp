@@ -45,6 +45,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     setStyle(new HintStyle);
     setFont(uiFont());
     installLauncherPeers();
+    setPeerErrorReporter(&Application::showException);
     // A launcher's minimise button minimises the whole program, every window of it.
     setMinimizeApplicationHandler([] {
         for (QWidget *w : topLevelWidgets())

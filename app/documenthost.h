@@ -41,7 +41,8 @@ public:
 
     // Loads the skin file at `path`; a path that names no file leaves the document as it is. With
     // `batch` the document then builds the launcher without asking anything and reports batchFinished.
-    virtual void loadSkin(const QString &path, bool batch) = 0;
+    // False when the file could not be read (the document has reported it).
+    virtual bool loadSkin(const QString &path, bool batch) = 0;
     // The skin file shown, empty for a new design.
     virtual QString filePath() const = 0;
 

@@ -3,12 +3,13 @@
 #include "framework/classbuilder.h"
 #include "framework/error.h"
 #include "framework/xmlstorage.h"
+#include "platform/atomicfile.h"
+#include "platform/inputfile.h"
 #include "platform/shortcut.h"
+#include "platform/textfile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace vorn {
@@ -66,22 +67,27 @@ void IDEConfig::save() const
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         throw Error(QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(folder)));
-    QSaveFile file(path);
+    AtomicFile file(path);
     const QByteArray bytes = toXml();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    QString error;
+    if (!file.open(&error) || file.device().write(bytes) != bytes.size() || !file.commit(&error))
+        throw Error(QStringLiteral("无法写入 %1：%2")
+                        .arg(QDir::toNativeSeparators(path), error.isEmpty() ? file.device().errorString() : error));
 }
 
 QString IDEConfig::load()
 {
-    QFile file(filePath());
-    if (!file.exists())
+    if (fileTypeName(filePath()).isEmpty())
         return {};
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
-    if (file.size() > kMaxFileSize)
-        return QStringLiteral("the file is larger than %1 bytes").arg(kMaxFileSize);
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
+    QByteArray bytes;
+    QString error;
+    if (!textfile::readBytes(filePath(), &bytes, &error, kMaxFileSize))
+        return error;
+    return loadXml(bytes);
+}
+
+QString IDEConfig::loadXml(const QByteArray &bytes)
+{
     if (bytes.size() > kMaxFileSize)
         return QStringLiteral("the file is larger than %1 bytes").arg(kMaxFileSize);
     // Read into a fresh object and take it over only when the whole document was read.

@@ -40,6 +40,8 @@ public:
     // large, not well formed or carries a document type declaration changes nothing and returns its
     // reason; properties the file lacks keep their values.
     QString load();
+    // The same for the bytes of a settings file.
+    QString loadXml(const QByteArray &bytes);
 
     // The settings file's bytes: UTF-8, one element per line.
     QByteArray toXml() const;

@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
 #include <QToolBar>
 
 namespace vorn {
@@ -167,18 +169,26 @@ void MainWindow::startUp()
 
 SkinDocumentWindow *MainWindow::openSkin(const QString &path, bool batch)
 {
-    SkinDocumentWindow *document = m_documents->createSkinDocument(nullptr);
+    // The document reads its file before it becomes a tab: a skin that cannot be read is reported and adds
+    // no empty tab.
+    SkinDocumentWindow *document = m_documents->createSkinDocument(this);
+    document->hide();
     document->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow *tab = m_area->addSubWindow(document);
-    tab->setAttribute(Qt::WA_DeleteOnClose);
     connect(document, &SkinDocumentWindow::batchFinished, this, [this](bool built) {
         if (built)
             endProgram();
     });
+    QPointer<SkinDocumentWindow> guard(document);
+    if (!document->loadSkin(path, batch)) {
+        delete guard.data();
+        return nullptr;
+    }
+    if (!guard)
+        return nullptr;
+    QMdiSubWindow *tab = m_area->addSubWindow(document);
+    tab->setAttribute(Qt::WA_DeleteOnClose);
     tab->show();
     m_area->setActiveSubWindow(tab);
-    QPointer<SkinDocumentWindow> guard(document);
-    document->loadSkin(path, batch);
     return guard;
 }
 
@@ -211,7 +221,9 @@ void MainWindow::receiveHandOff(quint64 tag, const QByteArray &bytes)
     const QString path = handOffPath(tag, bytes);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
-    openDocument(path, false);
+    // The second start is answered when this returns; the document opens afterwards, so that a message
+    // about it (a damaged file) is this program's business and the second start ends at once.
+    QTimer::singleShot(0, this, [this, path] { openDocument(path, false); });
 }
 
 void MainWindow::bringToFront()

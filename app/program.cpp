@@ -7,27 +7,28 @@
 #include "app/mainwindow.h"
 #include "framework/error.h"
 #include "platform/globalhotkey.h"
+#include "platform/processtempfolder.h"
 #include "platform/singleinstance.h"
 #include "skin/defaultskin.h"
 
-#include <QDir>
-#include <QTemporaryFile>
+#include <QFile>
 
 namespace vorn {
 
 namespace {
 
-// The default skin as a file of its own, so that it opens like any skin; removed when the program ends.
+// The default skin as a file of its own, so that it opens like any skin. It lives in the process's own
+// temporary folder, which goes when the program ends, also by a signal.
 class DefaultSkinFile {
 public:
-    DefaultSkinFile() : m_file(QDir(QDir::tempPath()).filePath(QStringLiteral("tmpXXXXXX")))
+    DefaultSkinFile()
     {
         try {
             const QByteArray bytes = defaultSkinBytes();
-            if (m_file.open() && m_file.write(bytes) == bytes.size() && m_file.flush()) {
-                m_path = m_file.fileName();
-                m_file.close();
-            }
+            const QString path = m_folder.filePath(QStringLiteral("default.vornskin"));
+            QFile file(path);
+            if (!path.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush())
+                m_path = path;
         } catch (const Error &e) {
             qWarning("vorn: no default skin: %s", qPrintable(e.message()));
         }
@@ -35,16 +36,15 @@ public:
     QString path() const { return m_path; }
 
 private:
-    QTemporaryFile m_file;
+    ProcessTempFolder m_folder;
     QString m_path; // empty when the skin could not be written: the start-up tab then stays empty
 };
 
 } // namespace
 
-int runDesktopProgram(Application &app)
+int runDesktopProgram(Application &app, const QStringList &arguments)
 {
-    const QStringList arguments = QCoreApplication::arguments();
-    const QString argument = arguments.value(1);
+    const QString argument = arguments.value(0);
 
     SingleInstance instance(instanceName());
     if (instance.claim() == SingleInstance::Role::Secondary) {

@@ -131,10 +131,10 @@ void SkinFormView::startDesign()
     m_canvas->setFocus();
 }
 
-void SkinFormView::loadSkin(const QString &path, bool batch)
+bool SkinFormView::loadSkin(const QString &path, bool batch)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        return;
+        return true;
     try {
         m_doc->load(path);
     } catch (const Error &e) {
@@ -143,12 +143,13 @@ void SkinFormView::loadSkin(const QString &path, bool batch)
                          QStringLiteral("无法读取皮肤文件 %1\n%2").arg(QDir::toNativeSeparators(path), e.message()));
         if (batch)
             Q_EMIT batchFinished(false);
-        return;
+        return false;
     }
     startDesign();
     updateTitle();
     if (batch)
         QTimer::singleShot(kBatchDelayMs, this, [this] { Q_EMIT batchFinished(runBatchBuild(*m_doc->form(), this)); });
+    return true;
 }
 
 bool SkinFormView::save()

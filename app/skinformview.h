@@ -23,7 +23,7 @@ public:
     explicit SkinFormView(QWidget *parent = nullptr);
     ~SkinFormView() override;
 
-    void loadSkin(const QString &path, bool batch) override;
+    bool loadSkin(const QString &path, bool batch) override;
     QString filePath() const override;
     QList<QAction *> toolBarActions() const override;
     bool queryClose() override;

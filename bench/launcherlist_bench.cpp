@@ -2,8 +2,8 @@
 // Besides the whole operations, each layer is timed on its own bytes (XML, zlib, cipher, base64, the marker
 // search), and at the end the program prints each layer's share and its cost relative to zlib on the same
 // operation (CPU time: the figures hold on a busy machine too).
-#include "launcherlist/ciphers.h"
-#include "launcherlist/keys.h"
+#include "crypto/ciphers.h"
+#include "crypto/keys.h"
 #include "launcherlist/serverinfo.h"
 #include "launcherlist/serverlistfile.h"
 #include "platform/zlibcodec.h"

@@ -1,10 +1,16 @@
 // Writing and reading the skin of a big launcher form: 200 components carrying 20 MB of pictures, half of
 // them already compressed (random bytes behind a JPEG signature), half compressible (BMP-like gradients).
 // The floor is zlib and OpenSSL's Blowfish CBC alone on the same component stream bytes; at the end the
-// program prints how much slower our whole path is than that floor.
+// program prints how much slower our whole path is than that floor. DumpSkin and PackSkin are the paths of
+// `vorn skin dump` and `vorn skin pack` without the file reads and writes.
+//
+// `bench_skin --write-skin FILE [MB]` writes the benchmark's skin to FILE instead, or with MB a skin whose
+// one picture holds MB mebibytes of zeros (a small file that inflates to a huge property), for measuring
+// the peak memory of the vorn commands with /usr/bin/time -v.
 #include "framework/componentstream.h"
-#include "launcherlist/ciphers.h"
-#include "launcherlist/keys.h"
+#include "framework/textform.h"
+#include "crypto/ciphers.h"
+#include "crypto/keys.h"
 #include "skin/launcherclasses.h"
 #include "skin/launchercontrols.h"
 #include "skin/launcherform.h"
@@ -19,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
@@ -210,6 +217,37 @@ void ReadStream(benchmark::State &state)
     setBytes(state);
 }
 
+// Skin bytes to text, the text passed on in pieces as `vorn skin dump` writes it.
+void DumpSkin(benchmark::State &state)
+{
+    const QByteArray &skin = fixture().skin;
+    for (auto _ : state) {
+        qsizetype textBytes = 0;
+        writeStreamText(decodeSkinLayers(skin), [&](QByteArrayView piece) { textBytes += piece.size(); });
+        benchmark::DoNotOptimize(textBytes);
+    }
+    setBytes(state);
+}
+
+// Text to skin bytes as `vorn skin pack` does it: parse, check as a launcher form, compress, encipher.
+void PackSkin(benchmark::State &state)
+{
+    static const QByteArray text = [] {
+        QByteArray t;
+        writeStreamText(fixture().stream, [&](QByteArrayView piece) { t += piece; });
+        return t;
+    }();
+    for (auto _ : state) {
+        const QByteArray stream = utf8TextToStream(text);
+        {
+            auto form = newLauncherForm();
+            readComponentStream(stream, *form);
+        }
+        benchmark::DoNotOptimize(encodeSkinLayers(stream));
+    }
+    setBytes(state);
+}
+
 // ---- the floor: zlib one-shot calls and OpenSSL's own Blowfish CBC over the same stream bytes
 
 struct BlowfishKey {
@@ -270,6 +308,8 @@ BENCHMARK(WriteFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadSkin)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(DumpSkin)->Unit(benchmark::kMillisecond);
+BENCHMARK(PackSkin)->Unit(benchmark::kMillisecond);
 
 // The console report, plus the ratios of our whole path to the floor once all runs are in (the median
 // when --benchmark_repetitions asks for several). CPU time, not wall time, so that other work on the
@@ -289,10 +329,12 @@ public:
         const Fixture &f = fixture();
         std::printf("\n%d components, %.1f MB of pictures, stream %.1f MB, skin %.1f MB\n", kComponents,
                     double(f.pictureBytes) / 1e6, double(f.stream.size()) / 1e6, double(f.skin.size()) / 1e6);
-        for (const char *way : {"Write", "Read"}) {
-            const double ours = median(std::string(way) + "Skin"), floor = median(std::string(way) + "Floor");
+        const std::pair<const char *, const char *> pairs[] = {
+            {"WriteSkin", "WriteFloor"}, {"ReadSkin", "ReadFloor"}, {"PackSkin", "WriteFloor"}, {"DumpSkin", "ReadFloor"}};
+        for (const auto &[path, floorName] : pairs) {
+            const double ours = median(path), floor = median(floorName);
             if (ours > 0 && floor > 0)
-                std::printf("%-5s ours %.1f ms, floor %.1f ms, ratio %.2f\n", way, ours * 1e3, floor * 1e3,
+                std::printf("%-9s ours %.1f ms, floor %.1f ms, ratio %.2f\n", path, ours * 1e3, floor * 1e3,
                             ours / floor);
         }
     }
@@ -312,8 +354,31 @@ private:
 
 } // namespace
 
+namespace {
+
+int writeSkinFile(const char *path, const char *mebibytes)
+{
+    QByteArray skin;
+    if (mebibytes) {
+        registerLauncherClasses();
+        auto form = newLauncherForm();
+        place<TuImage>(*form, 0)->picture()->setGraphic(QStringLiteral("TBitmap"),
+                                                         QByteArray(qsizetype(std::atoll(mebibytes)) << 20, '\0'));
+        skin = skinBytes(*form);
+    } else {
+        skin = fixture().skin;
+    }
+    FILE *out = std::fopen(path, "wb");
+    const bool written = out && std::fwrite(skin.constData(), 1, size_t(skin.size()), out) == size_t(skin.size());
+    return out && std::fclose(out) == 0 && written ? 0 : 1;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    if (argc >= 3 && std::strcmp(argv[1], "--write-skin") == 0)
+        return writeSkinFile(argv[2], argc >= 4 ? argv[3] : nullptr);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,6 +1,8 @@
 #include "cli/build_command.h"
 
 #include "cli/cliargs.h"
+#include "cli/output.h"
+#include "platform/inputfile.h"
 #include "framework/error.h"
 #include "launcherlist/channeloptions.h"
 #include "skin/launcherbuild.h"
@@ -56,7 +58,7 @@ int build(const QStringList &argv)
     if (const std::optional<TOptInfoRec> read = readChannelOptionsFile(optPath)) {
         options = *read;
     } else {
-        const QString why = QFileInfo::exists(optPath) ? QStringLiteral("%1 holds no channel options").arg(optPath)
+        const QString why = !fileTypeName(optPath).isEmpty() ? QStringLiteral("%1 holds no channel options").arg(optPath)
                                                         : QStringLiteral("%1 does not exist").arg(optPath);
         if (optGiven)
             return fail("build", why);
@@ -70,6 +72,16 @@ int build(const QStringList &argv)
             return usageError("build", QStringLiteral("--name needs a name"), kUsage);
     }
 
+    const QString output = a.values.value(QStringLiteral("output"));
+    // A launcher is written with seeks (entry lengths are filled in afterwards): it cannot be a stream.
+    if (isStdout(output))
+        return usageError("build", QStringLiteral("a launcher cannot be written to standard output; name a file"), kUsage);
+    const QString outputPath = !output.isEmpty() ? output : defaultLauncherPath(QDir::currentPath(), game.shortcutName);
+    const QStringList inputs{a.positional[0], a.values.value(QStringLiteral("template")),
+                             a.values.value(QStringLiteral("icon")), optPath};
+    if (const QString problem = outputOverInput(outputPath, inputs); !problem.isEmpty())
+        return fail("build", problem);
+
     ReadReport report;
     std::unique_ptr<TuForm> form = loadSkinFile(a.positional[0], &report);
     for (const QString &skipped : report.skipped)
@@ -78,9 +90,7 @@ int build(const QStringList &argv)
     BuildRequest request;
     request.game = game;
     request.options = options;
-    request.outputPath = a.values.contains(QStringLiteral("output"))
-                             ? a.values.value(QStringLiteral("output"))
-                             : defaultLauncherPath(QDir::currentPath(), game.shortcutName);
+    request.outputPath = outputPath;
     request.templateImage = loadLauncherTemplate(a.values.value(QStringLiteral("template")));
     if (a.values.contains(QStringLiteral("icon"))) {
         request.iconPath = a.values.value(QStringLiteral("icon"));

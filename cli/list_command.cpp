@@ -2,8 +2,9 @@
 
 #include "cli/cliargs.h"
 #include "cli/list_fetch_command.h"
+#include "cli/output.h"
 #include "framework/error.h"
-#include "launcherlist/ciphers.h"
+#include "crypto/ciphers.h"
 #include "launcherlist/serverlistfile.h"
 #include "platform/ansicodepage.h"
 #include "platform/textfile.h"
@@ -43,11 +44,13 @@ const char kEncodeUsage[] =
     "Writes the launcher list described by the XML in XMLFILE (\"-\" reads standard input) to FILE,\n"
     "replacing it atomically. The root element holds one element per setting, named like the\n"
     "settings that `vorn list decode` prints; names are compared without regard to case, settings\n"
-    "left out keep the values of a new list. Ignored elements and values are reported on stderr.\n";
+    "left out keep the values of a new list. Ignored elements and values are reported on stderr.\n"
+    "An output FILE of \"-\" writes to standard output.\n";
 
 const char kNewUsage[] = "usage: vorn list new -o FILE\n"
                          "\n"
-                         "Writes a new launcher list with the default settings and no servers to FILE.\n";
+                         "Writes a new launcher list with the default settings and no servers to FILE\n"
+                         "(\"-\": standard output).\n";
 
 // Reads a file, or standard input for "-", up to maxSize bytes.
 bool readInput(const QString &path, qsizetype maxSize, QByteArray *bytes, QString *error)
@@ -144,6 +147,8 @@ int encode(const QStringList &argv)
     if (output.isEmpty())
         return usageError("list", QStringLiteral("no output file given (-o FILE)"), kEncodeUsage);
     const QString input = a.positional[0];
+    if (const QString problem = outputOverInput(output, {input}); !problem.isEmpty())
+        return fail("list", problem);
     QByteArray bytes;
     QString error;
     if (!readInput(input, kMaxListXmlSize, &bytes, &error))
@@ -157,7 +162,8 @@ int encode(const QStringList &argv)
         return fail("list", QStringLiteral("%1: %2").arg(input, e.message()));
     }
     warn(report);
-    saveListFile(info, output);
+    if (!writeOutput(output, listFileBytes(info), &error))
+        return fail("list", error);
     return 0;
 }
 
@@ -173,7 +179,9 @@ int newList(const QStringList &argv)
     const QString output = a.values.value(QStringLiteral("output"));
     if (output.isEmpty())
         return usageError("list", QStringLiteral("no output file given (-o FILE)"), kNewUsage);
-    saveListFile(TServerInfo(), output);
+    QString error;
+    if (!writeOutput(output, listFileBytes(TServerInfo()), &error))
+        return fail("list", error);
     return 0;
 }
 

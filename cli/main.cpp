@@ -5,8 +5,12 @@
 #include "cli/list_command.h"
 #include "cli/opt_command.h"
 #include "cli/skin_command.h"
+#include "platform/filenames.h"
 
 #include <QCoreApplication>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <memory>
 #ifdef VORN_HAVE_GUI
@@ -36,6 +40,11 @@ const char kUsage[] = "usage: vorn <group> <command> [options]\n"
 
 int main(int argc, char **argv)
 {
+#ifdef __GLIBC__
+    // Pictures and streams of big skins are allocated and freed whole, one after the other: a fixed mmap
+    // threshold gives each back to the system when freed, instead of letting the heap keep the peak.
+    mallopt(M_MMAP_THRESHOLD, 64 << 10);
+#endif
     std::unique_ptr<QCoreApplication> app;
 #ifdef VORN_HAVE_GUI
     // Only drawing needs the widget library; it draws offscreen, so no display is ever needed.
@@ -46,7 +55,8 @@ int main(int argc, char **argv)
 #endif
     if (!app)
         app = std::make_unique<QCoreApplication>(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
+    // File names are bytes: decoded so that names that are not UTF-8 can still be opened.
+    QStringList args = vorn::argumentsAsFileNames(argc, argv);
     if (args.isEmpty())
         return vorn::cli::usageError("", QStringLiteral("missing command"), kUsage);
     const QString group = args.takeFirst();

@@ -1,6 +1,8 @@
 #include "cli/opt_command.h"
 
 #include "cli/cliargs.h"
+#include "cli/output.h"
+#include "platform/inputfile.h"
 #include "framework/error.h"
 #include "launcherlist/channeloptions.h"
 #include "platform/textfile.h"
@@ -35,7 +37,8 @@ const char kEncodeUsage[] = "usage: vorn opt encode JSONFILE -o FILE\n"
                             "\n"
                             "Writes the JSON object in JSONFILE (UTF-8) as a channel options file FILE, the\n"
                             "way the program reads opt.txt. Texts must fit the ANSI code page (default GBK,\n"
-                            "see VORN_ANSI_CODEPAGE). The file is replaced atomically.\n";
+                            "see VORN_ANSI_CODEPAGE). The file is replaced atomically; \"-\" writes to standard\n"
+                            "output.\n";
 
 int decode(const QStringList &argv)
 {
@@ -49,7 +52,7 @@ int decode(const QStringList &argv)
     const QString path = a.positional.isEmpty() ? channelOptionsPath() : a.positional[0];
     const std::optional<TOptInfoRec> options = readChannelOptionsFile(path);
     if (!options) {
-        return fail("opt", QFileInfo::exists(path) ? QStringLiteral("%1 holds no channel options").arg(path)
+        return fail("opt", !fileTypeName(path).isEmpty() ? QStringLiteral("%1 holds no channel options").arg(path)
                                                    : QStringLiteral("%1 does not exist").arg(path));
     }
     return writeStdout(channelOptionsJson(*options, true) + '\n') ? 0
@@ -70,6 +73,8 @@ int encode(const QStringList &argv)
     if (output.isEmpty())
         return usageError("opt", QStringLiteral("no output file given (-o FILE)"), kEncodeUsage);
 
+    if (const QString problem = outputOverInput(output, {input}); !problem.isEmpty())
+        return fail("opt", problem);
     QByteArray bytes;
     QString error;
     if (!textfile::readBytes(input, &bytes, &error))
@@ -84,7 +89,7 @@ int encode(const QStringList &argv)
                         .arg(parseError.offset));
     if (!document.isObject())
         return fail("opt", QStringLiteral("%1 does not hold a JSON object").arg(input));
-    if (!textfile::atomicWrite(output, encodeChannelOptionsJson(document.object()), &error))
+    if (!writeOutput(output, encodeChannelOptionsJson(document.object()), &error))
         return fail("opt", error);
     return 0;
 }

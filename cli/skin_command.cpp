@@ -1,14 +1,18 @@
 #include "cli/skin_command.h"
 
 #include "cli/cliargs.h"
+#include "cli/output.h"
 #include "framework/error.h"
 #include "framework/textform.h"
+#include "platform/mappedfile.h"
 #include "platform/textfile.h"
 #include "skin/defaultskin.h"
 #include "skin/launcherform.h"
 #include "skin/skinfile.h"
 
-#include <QSaveFile>
+#include <QBuffer>
+
+#include <cstdio>
 #ifdef VORN_HAVE_GUI
 #include "skin/skinrender.h"
 #endif
@@ -27,7 +31,8 @@ const char kUsage[] = "usage: vorn skin dump FILE\n"
                       "  pack  writes a skin from such a text (UTF-8), after checking that it reads\n"
                       "        as a launcher form.\n"
                       "  render  draws the skin as the launcher shows it into a PNG (no display needed).\n"
-                      "  default writes the default skin the program carries.\n";
+                      "  default writes the default skin the program carries.\n"
+                      "An output FILE of \"-\" writes to standard output.\n";
 
 const char kRenderUsage[] = "usage: vorn skin render SKIN -o FILE.png\n"
                             "\n"
@@ -58,7 +63,14 @@ int dump(const QStringList &argv)
     if (a.positional.size() != 1)
         return usageError("skin", QStringLiteral("one skin file expected"), kDumpUsage);
     const QByteArray stream = decodeSkinLayers(readFileBounded(a.positional[0], kMaxSkinFileSize));
-    return writeStdout(streamToText(stream).toUtf8()) ? 0 : fail("skin", QStringLiteral("cannot write the output"));
+    // The text goes out as it is made: a skin may hold pictures of hundreds of megabytes.
+    writeStreamText(stream, [](QByteArrayView piece) {
+        if (std::fwrite(piece.data(), 1, size_t(piece.size()), stdout) != size_t(piece.size()))
+            throw Error(QStringLiteral("cannot write the output"));
+    });
+    if (std::fflush(stdout) != 0)
+        return fail("skin", QStringLiteral("cannot write the output"));
+    return 0;
 }
 
 int pack(const QStringList &argv)
@@ -74,25 +86,40 @@ int pack(const QStringList &argv)
     if (output.isEmpty())
         return usageError("skin", QStringLiteral("no output file given (-o FILE)"), kPackUsage);
 
-    QByteArray bytes;
+    if (const QString problem = outputOverInput(output, {a.positional[0]}); !problem.isEmpty())
+        return fail("skin", problem);
+    // The text is mapped and given back as it is read: for a skin with big pictures it is more than twice
+    // their size in hex digits, and the stream made from it is as large as they are.
+    MappedFile file;
     QString error;
-    if (!textfile::readBytes(a.positional[0], &bytes, &error))
+    // The text of the largest stream a skin may hold: hex digits take about 2.3 times the bytes.
+    constexpr qint64 kMaxSkinTextSize = qint64(kMaxSkinStreamSize) * 3;
+    if (!file.open(a.positional[0], &error, kMaxSkinTextSize))
         return fail("skin", error);
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
+    QByteArrayView text = file.bytes();
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+    const qsizetype skipped = file.bytes().size() - text.size();
+    const auto release = [&](qsizetype consumed) { file.release(skipped + consumed); };
+    // Decoding would turn a damaged byte into U+FFFD and store that in the skin without a word.
+    if (const qsizetype line = textfile::invalidUtf8Line(text, release))
+        return fail("skin", QStringLiteral("%1: line %2 is not valid UTF-8").arg(a.positional[0]).arg(line));
     QByteArray stream;
     try {
-        stream = textToStream(QString::fromUtf8(bytes));
+        stream = utf8TextToStream(text, release);
     } catch (const Error &e) {
         return fail("skin", QStringLiteral("%1: %2").arg(a.positional[0], e.message()));
     }
-    // The stream must read as a launcher form before it becomes a skin.
-    ReadReport report;
-    auto form = newLauncherForm();
-    readComponentStream(stream, *form, &report);
-    for (const QString &s : report.skipped)
-        fail("skin", QStringLiteral("warning: %1").arg(s), 0);
-    if (!textfile::atomicWrite(output, encodeSkinLayers(stream), &error))
+    file.close();
+    {
+        // The stream must read as a launcher form before it becomes a skin.
+        ReadReport report;
+        auto form = newLauncherForm();
+        readComponentStream(stream, *form, &report);
+        for (const QString &s : report.skipped)
+            fail("skin", QStringLiteral("warning: %1").arg(s), 0);
+    }
+    if (!writeOutput(output, encodeSkinLayers(std::move(stream)), &error))
         return fail("skin", error);
     return 0;
 }
@@ -121,11 +148,18 @@ int render(const QStringList &argv)
     if (!inputAndOutput(a, 1, kRenderUsage, &code))
         return code;
 #ifdef VORN_HAVE_GUI
+    const QString output = a.values.value(QStringLiteral("output"));
+    if (const QString problem = outputOverInput(output, {a.positional[0]}); !problem.isEmpty())
+        return fail("skin", problem);
     auto form = loadSkinFile(a.positional[0]);
     const QImage image = renderLauncherForm(*form);
-    QSaveFile out(a.values.value(QStringLiteral("output")));
-    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit())
-        return fail("skin", QStringLiteral("cannot write %1: %2").arg(out.fileName(), out.errorString()));
+    QByteArray png;
+    QBuffer buffer(&png);
+    QString error;
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return fail("skin", QStringLiteral("cannot draw the skin as a PNG picture"));
+    if (!writeOutput(output, png, &error))
+        return fail("skin", error);
     return 0;
 #else
     return fail("skin", QStringLiteral("this build of vorn has no widget library to draw with"));
@@ -141,7 +175,7 @@ int writeDefault(const QStringList &argv)
     if (!inputAndOutput(a, 0, kDefaultUsage, &code))
         return code;
     QString error;
-    if (!textfile::atomicWrite(a.values.value(QStringLiteral("output")), defaultSkinBytes(), &error))
+    if (!writeOutput(a.values.value(QStringLiteral("output")), defaultSkinBytes(), &error))
         return fail("skin", error);
     return 0;
 }

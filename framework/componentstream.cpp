@@ -89,7 +89,7 @@ private:
         case TypeKind::Integer:
         case TypeKind::Int64: {
             writeName(name);
-            if (t->idents)
+            if (t->idents && t->idents->written)
                 if (auto ident = t->idents->toIdent(v.toInt())) {
                     w.writeIdent(*ident);
                     return;

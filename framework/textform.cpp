@@ -1,9 +1,13 @@
 #include "framework/textform.h"
 
 #include "framework/valuecodec.h"
+#include "framework/utf8.h"
+
+#include <QtEndian>
 
 #include <QStringBuilder>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -56,18 +60,24 @@ QString floatText(double v, bool single = false)
     return s;
 }
 
+// Bytes of output gathered before they go to the sink: a dump never holds more of its text than this.
+constexpr qsizetype kSinkChunk = 1 << 20;
+
 class TextWriter {
 public:
-    explicit TextWriter(const QByteArray &stream) : r(stream) {}
+    TextWriter(QByteArrayView stream, const TextSink &sink) : r(stream.data(), stream.size()), m_sink(sink)
+    {
+        out.reserve(kSinkChunk + 4096);
+    }
 
-    QString run()
+    void run()
     {
         if (r.left() < 4 || std::memcmp(r.take(4), kStreamSignature, 4) != 0)
             throw Error(QStringLiteral("not a component stream (the \"TPF0\" signature is missing)"));
         writeObject(0);
         if (!r.atEnd())
             r.fail(QStringLiteral("unexpected bytes after the root component"));
-        return out;
+        flush();
     }
 
     // Several components, each behind its signature, ended by a zero byte: their blocks one after another.
@@ -85,29 +95,51 @@ public:
     }
 
 private:
-    void indent(int level) { out += QString(level * 2, u' '); }
+    void flush()
+    {
+        if (!out.isEmpty())
+            m_sink(out);
+        out.truncate(0); // keeps the buffer
+    }
+    void lineDone()
+    {
+        out += '\n';
+        if (out.size() >= kSinkChunk)
+            flush();
+    }
+    void indent(int level) { out.append(qsizetype(level) * 2, ' '); }
+    void text(const QString &s) { out += s.toUtf8(); }
+    void utf8(const QByteArray &s) { out += s; }
 
     void writeObject(int level)
     {
         if (level > ValueReader::kMaxDepth)
             r.fail(QStringLiteral("components nested too deeply"));
-        QString keyword = QStringLiteral("object");
-        QString position;
+        const char *keyword = "object";
+        QByteArray position;
         if ((r.peekByte() & 0xF0) == 0xF0) {
             const quint8 flags = r.readByte() & 0x0F;
             if (flags & 1)
-                keyword = QStringLiteral("inherited");
+                keyword = "inherited";
             if (flags & 4)
-                keyword = QStringLiteral("inline");
+                keyword = "inline";
             if (flags & 2) {
                 const ValueType t = r.readType();
-                position = QStringLiteral(" [%1]").arg(r.readIntPayload(t));
+                position = " [" + QByteArray::number(r.readIntPayload(t)) + ']';
             }
         }
-        const QString cls = QString::fromUtf8(r.readShortString());
-        const QString name = QString::fromUtf8(r.readShortString());
+        const QByteArray cls = validUtf8(r.readShortString());
+        const QByteArray name = validUtf8(r.readShortString());
         indent(level);
-        out += keyword + u' ' + (name.isEmpty() ? cls : name + QStringLiteral(": ") + cls) + position + u'\n';
+        out += keyword;
+        out += ' ';
+        if (!name.isEmpty()) {
+            out += name;
+            out += ": ";
+        }
+        out += cls;
+        out += position;
+        lineDone();
         while (r.peekByte() != 0)
             writeProperty(level + 1);
         r.readByte();
@@ -115,15 +147,60 @@ private:
             writeObject(level + 1);
         r.readByte();
         indent(level);
-        out += QStringLiteral("end\n");
+        out += "end";
+        lineDone();
+    }
+
+    // Names are short strings of any bytes; the text is UTF-8, so damaged bytes become U+FFFD as before.
+    static QByteArray validUtf8(const QByteArray &bytes)
+    {
+        for (char c : bytes)
+            if (c & 0x80)
+                return QString::fromUtf8(bytes).toUtf8();
+        return bytes;
     }
 
     void writeProperty(int level)
     {
         indent(level);
-        out += QString::fromUtf8(r.readShortString()) + QStringLiteral(" = ");
+        utf8(validUtf8(r.readShortString()));
+        out += " = ";
         writeValue(level, 0);
-        out += u'\n';
+        lineDone();
+    }
+
+    // Lines of 32 bytes as hex digits, made straight into the buffer a batch of lines at a time: for big
+    // pictures this is most of the work of a dump.
+    void writeBinary(QByteArrayView bytes, int level)
+    {
+        static const char kHex[] = "0123456789ABCDEF";
+        constexpr qsizetype kLineBytes = 32;
+        const qsizetype indentWidth = qsizetype(level + 1) * 2;
+        const qsizetype lineWidth = 1 + indentWidth + 2 * kLineBytes; // '\n', indent, digits
+        const qsizetype batch = std::max<qsizetype>(1, kSinkChunk / lineWidth);
+        out += '{';
+        const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
+        for (qsizetype i = 0; i < bytes.size();) {
+            const qsizetype lines = std::min(batch, (bytes.size() - i + kLineBytes - 1) / kLineBytes);
+            const qsizetype at = out.size();
+            out.resize(at + lines * lineWidth);
+            char *d = out.data() + at;
+            for (qsizetype line = 0; line < lines; ++line) {
+                const qsizetype n = std::min(kLineBytes, bytes.size() - i);
+                *d++ = '\n';
+                std::memset(d, ' ', size_t(indentWidth));
+                d += indentWidth;
+                for (qsizetype k = 0; k < n; ++k) {
+                    *d++ = kHex[b[i + k] >> 4];
+                    *d++ = kHex[b[i + k] & 15];
+                }
+                i += n;
+            }
+            out.truncate(d - out.constData()); // the last line may be short
+            if (out.size() >= kSinkChunk)
+                flush();
+        }
+        out += '}';
     }
 
     void writeValue(int level, int depth)
@@ -135,104 +212,101 @@ private:
         case ValueType::Null:
             r.fail(QStringLiteral("end of list where a value belongs"));
         case ValueType::List:
-            out += u'(';
+            out += '(';
             while (r.peekByte() != 0) {
-                out += u'\n';
+                lineDone();
                 indent(level + 1);
                 writeValue(level + 1, depth + 1);
             }
             r.readByte();
-            out += u')';
+            out += ')';
             return;
         case ValueType::Int8:
         case ValueType::Int16:
         case ValueType::Int32:
         case ValueType::Int64:
-            out += QString::number(r.readIntPayload(t));
+            out += QByteArray::number(r.readIntPayload(t));
             return;
         case ValueType::Extended:
-            out += floatText(r.readFloatPayload(t));
+            text(floatText(r.readFloatPayload(t)));
             return;
         case ValueType::Single:
-            out += floatText(r.readFloatPayload(t), true) + u'S';
+            text(floatText(r.readFloatPayload(t), true));
+            out += 'S';
             return;
         case ValueType::Currency:
-            out += floatText(r.readFloatPayload(t)) + u'C';
+            text(floatText(r.readFloatPayload(t)));
+            out += 'C';
             return;
         case ValueType::Date:
-            out += floatText(r.readFloatPayload(t)) + u'D';
+            text(floatText(r.readFloatPayload(t)));
+            out += 'D';
             return;
         case ValueType::Double:
-            out += floatText(r.readFloatPayload(t)) + u'F';
+            text(floatText(r.readFloatPayload(t)));
+            out += 'F';
             return;
         case ValueType::String:
         case ValueType::LString:
         case ValueType::WString:
         case ValueType::Utf8String:
-            out += quoteText(r.readTextPayload(t));
+            text(quoteText(r.readTextPayload(t)));
             return;
         case ValueType::Ident:
-            out += QString::fromUtf8(r.readShortString());
+            utf8(validUtf8(r.readShortString()));
             return;
         case ValueType::False:
-            out += QStringLiteral("False");
+            out += "False";
             return;
         case ValueType::True:
-            out += QStringLiteral("True");
+            out += "True";
             return;
         case ValueType::Nil:
-            out += QStringLiteral("nil");
+            out += "nil";
             return;
-        case ValueType::Binary: {
-            const QByteArray bytes = r.readBinaryPayload();
-            out += u'{';
-            for (qsizetype i = 0; i < bytes.size(); i += 32) {
-                out += u'\n';
-                indent(level + 1);
-                out += QString::fromLatin1(bytes.mid(i, 32).toHex().toUpper());
-            }
-            out += u'}';
+        case ValueType::Binary:
+            writeBinary(r.readBinaryView(), level);
             return;
-        }
         case ValueType::Set: {
-            out += u'[';
+            out += '[';
             bool first = true;
             for (QByteArray e = r.readShortString(); !e.isEmpty(); e = r.readShortString()) {
                 if (!first)
-                    out += QStringLiteral(", ");
-                out += QString::fromUtf8(e);
+                    out += ", ";
+                utf8(validUtf8(e));
                 first = false;
             }
-            out += u']';
+            out += ']';
             return;
         }
         case ValueType::Collection:
-            out += u'<';
+            out += '<';
             while (r.peekByte() != 0) {
-                out += u'\n';
+                lineDone();
                 indent(level + 1);
-                out += QStringLiteral("item");
+                out += "item";
                 if (ValueReader::isIntType(r.peekType())) {
                     const ValueType it = r.readType();
-                    out += QStringLiteral(" [%1]").arg(r.readIntPayload(it));
+                    out += " [" + QByteArray::number(r.readIntPayload(it)) + ']';
                 }
                 if (r.readType() != ValueType::List)
                     r.fail(QStringLiteral("collection item expected"));
-                out += u'\n';
+                lineDone();
                 while (r.peekByte() != 0)
                     writeProperty(level + 2);
                 r.readByte();
                 indent(level + 1);
-                out += QStringLiteral("end");
+                out += "end";
             }
             r.readByte();
-            out += u'>';
+            out += '>';
             return;
         }
     }
 
     ValueReader r;
-    QString out;
+    const TextSink &m_sink;
+    QByteArray out;
 };
 
 // ---------------------------------------------------------------- text to binary
@@ -249,9 +323,11 @@ struct Token {
     int line = 1;
 };
 
+// Reads the text as UTF-8 bytes: a text holding big pictures is twice their size in hex digits, and it is not
+// copied into UTF-16 first. Bytes that are not valid UTF-8 read as U+FFFD.
 class Lexer {
 public:
-    explicit Lexer(const QString &text) : s(text) {}
+    explicit Lexer(QByteArrayView text) : s(text) {}
 
     Token next()
     {
@@ -260,43 +336,64 @@ public:
         t.line = line;
         if (p >= s.size())
             return t;
-        const QChar c = s[p];
-        if (c.isLetter() || c == u'_') {
+        int length = 0;
+        const char32_t c = at(p, &length);
+        if (QChar::isLetter(c) || c == u'_') {
             const qsizetype start = p;
-            while (p < s.size() && (s[p].isLetterOrNumber() || s[p] == u'_' || s[p] == u'.'))
-                ++p;
+            while (p < s.size()) {
+                const char32_t d = at(p, &length);
+                if (!(QChar::isLetterOrNumber(d) || d == u'_' || d == u'.'))
+                    break;
+                p += length;
+            }
             t.kind = Tok::Ident;
-            t.text = s.mid(start, p - start);
+            t.text = QString::fromUtf8(s.sliced(start, p - start));
             return t;
         }
         if (c == u'\'' || c == u'#')
             return stringToken(t);
-        if (c.isDigit() || ((c == u'-' || c == u'+') && p + 1 < s.size() && s[p + 1].isDigit()))
+        if (QChar::isDigit(c) || ((c == u'-' || c == u'+') && p + 1 < s.size() && QChar::isDigit(at(p + 1, &length))))
             return numberToken(t);
-        if (c == u'-' && s.mid(p, 4) == QLatin1String("-INF")) {
+        if (c == u'-' && s.sliced(p).startsWith("-INF")) {
             p += 4;
             t.kind = Tok::Float;
             t.f = -INFINITY;
             return t;
         }
-        ++p;
+        at(p, &length);
+        p += length;
         t.kind = Tok::Symbol;
-        t.text = c;
+        t.text = QString::fromUcs4(&c, 1);
         return t;
     }
 
-    // The raw characters up to `end` (consumed, not returned); for the hex digits of binary values.
-    QString rawUntil(QChar end)
+    // Decodes the hex digits up to `end` into `out` (consumed with `end`); spaces between them are skipped.
+    void hexUntil(char end, QByteArray &out, int startLine)
     {
-        const qsizetype start = p;
+        int high = -1;
         while (p < s.size() && s[p] != end) {
-            if (s[p] == u'\n')
+            const unsigned char ch = uchar(s[p]);
+            int length = 1;
+            if (ch == '\n')
                 ++line;
-            ++p;
+            const int digit = hexDigit(ch);
+            if (digit >= 0) {
+                if (high < 0) {
+                    high = digit;
+                } else {
+                    out += char(high << 4 | digit);
+                    high = -1;
+                }
+            } else if (!QChar::isSpace(at(p, &length))) {
+                fail(startLine, QStringLiteral("hex digits expected"));
+            }
+            p += length;
         }
         if (p >= s.size())
-            fail(line, QStringLiteral("\"%1\" expected").arg(end));
-        return s.mid(start, p++ - start);
+            fail(line, QStringLiteral("\"%1\" expected").arg(QLatin1Char(end)));
+        if (high >= 0)
+            fail(startLine, QStringLiteral("odd number of hex digits"));
+        ++p;
     }
 
     [[noreturn]] void fail(int atLine, const QString &what) const
@@ -304,13 +401,55 @@ public:
         throw Error(QStringLiteral("line %1: %2").arg(atLine).arg(what));
     }
 
+    qsizetype pos() const { return p; }
+
 private:
+    static int hexDigit(unsigned char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    }
+
+    // The code point at byte i and its length in bytes.
+    char32_t at(qsizetype i, int *length) const
+    {
+        const auto *b = reinterpret_cast<const unsigned char *>(s.data() + i);
+        if (b[0] < 0x80) {
+            *length = 1;
+            return b[0];
+        }
+        const int n = utf8SequenceLength(b, s.size() - i);
+        if (n == 0) {
+            *length = 1;
+            return 0xFFFD;
+        }
+        *length = n;
+        char32_t c = n == 2 ? b[0] & 0x1F : n == 3 ? b[0] & 0x0F : b[0] & 0x07;
+        for (int k = 1; k < n; ++k)
+            c = c << 6 | (b[k] & 0x3F);
+        return c;
+    }
+    char32_t cur() const
+    {
+        int length = 0;
+        return at(p, &length);
+    }
+
     void skipSpace()
     {
-        while (p < s.size() && (s[p].isSpace() || s[p] == u'\r')) {
-            if (s[p] == u'\n')
+        while (p < s.size()) {
+            int length = 0;
+            const char32_t c = at(p, &length);
+            if (!QChar::isSpace(c) && c != u'\r')
+                break;
+            if (c == u'\n')
                 ++line;
-            ++p;
+            p += length;
         }
     }
 
@@ -318,29 +457,33 @@ private:
     {
         t.kind = Tok::String;
         for (;;) {
-            if (p < s.size() && s[p] == u'\'') {
+            if (p < s.size() && s[p] == '\'') {
                 ++p;
                 for (;;) {
-                    if (p >= s.size() || s[p] == u'\n')
-                        fail(line, QStringLiteral("unterminated text"));
-                    if (s[p] == u'\'') {
-                        if (p + 1 < s.size() && s[p + 1] == u'\'') {
-                            t.str += u'\'';
-                            p += 2;
-                            continue;
-                        }
+                    const qsizetype start = p;
+                    while (p < s.size() && s[p] != '\'' && s[p] != '\n')
                         ++p;
-                        break;
+                    t.str += QString::fromUtf8(s.sliced(start, p - start));
+                    if (p >= s.size() || s[p] == '\n')
+                        fail(line, QStringLiteral("unterminated text"));
+                    if (p + 1 < s.size() && s[p + 1] == '\'') {
+                        t.str += u'\'';
+                        p += 2;
+                        continue;
                     }
-                    t.str += s[p++];
+                    ++p;
+                    break;
                 }
-            } else if (p < s.size() && s[p] == u'#') {
+            } else if (p < s.size() && s[p] == '#') {
                 ++p;
                 const qsizetype start = p;
-                while (p < s.size() && s[p].isDigit())
-                    ++p;
+                while (p < s.size() && QChar::isDigit(cur())) {
+                    int length = 0;
+                    at(p, &length);
+                    p += length;
+                }
                 bool ok = false;
-                const uint code = s.mid(start, p - start).toUInt(&ok);
+                const uint code = QString::fromUtf8(s.sliced(start, p - start)).toUInt(&ok);
                 if (!ok || code > 0xFFFF)
                     fail(line, QStringLiteral("bad character code"));
                 t.str += QChar(char16_t(code));
@@ -349,10 +492,10 @@ private:
                 const qsizetype save = p;
                 const int saveLine = line;
                 skipSpace();
-                if (p < s.size() && s[p] == u'+') {
+                if (p < s.size() && s[p] == '+') {
                     ++p;
                     skipSpace();
-                    if (p < s.size() && (s[p] == u'\'' || s[p] == u'#'))
+                    if (p < s.size() && (s[p] == '\'' || s[p] == '#'))
                         continue;
                 }
                 p = save;
@@ -365,21 +508,29 @@ private:
     Token numberToken(Token &t)
     {
         const qsizetype start = p;
-        if (s[p] == u'-' || s[p] == u'+')
+        if (s[p] == '-' || s[p] == '+')
             ++p;
         bool isFloat = false;
-        while (p < s.size() && (s[p].isDigit() || s[p] == u'.' || s[p] == u'e' || s[p] == u'E' ||
-                                ((s[p] == u'-' || s[p] == u'+') && (s[p - 1] == u'e' || s[p - 1] == u'E')))) {
-            if (!s[p].isDigit())
+        while (p < s.size()) {
+            int length = 0;
+            const char32_t c = at(p, &length);
+            const bool sign = (c == u'-' || c == u'+') && (s[p - 1] == 'e' || s[p - 1] == 'E');
+            if (!(QChar::isDigit(c) || c == u'.' || c == u'e' || c == u'E' || sign))
+                break;
+            if (!QChar::isDigit(c))
                 isFloat = true;
-            ++p;
+            p += length;
         }
-        const QString digits = s.mid(start, p - start);
-        if (p < s.size() && QStringLiteral("SCDF").contains(s[p].toUpper()) &&
-            !(p + 1 < s.size() && (s[p + 1].isLetterOrNumber() || s[p + 1] == u'_'))) {
-            t.suffix = s[p].toUpper();
-            isFloat = true;
-            ++p;
+        const QString digits = QString::fromUtf8(s.sliced(start, p - start));
+        if (p < s.size()) {
+            const char upper = char(std::toupper(uchar(s[p])));
+            int length = 0;
+            const bool followed = p + 1 < s.size() && (QChar::isLetterOrNumber(at(p + 1, &length)) || s[p + 1] == '_');
+            if (std::strchr("SCDF", upper) && upper && !followed) {
+                t.suffix = QChar::fromLatin1(upper);
+                isFloat = true;
+                ++p;
+            }
         }
         bool ok = false;
         if (isFloat) {
@@ -394,14 +545,18 @@ private:
         return t;
     }
 
-    const QString &s;
+    QByteArrayView s;
     qsizetype p = 0;
     int line = 1;
 };
 
 class TextReader {
 public:
-    explicit TextReader(const QString &text) : lex(text), w(out) { advance(); }
+    TextReader(QByteArrayView utf8, const std::function<void(qsizetype)> &consumed)
+        : lex(utf8), w(out), m_consumed(consumed)
+    {
+        advance();
+    }
 
     QByteArray run()
     {
@@ -425,7 +580,15 @@ public:
     }
 
 private:
-    void advance() { tok = lex.next(); }
+    void advance()
+    {
+        tok = lex.next();
+        // Between tokens nothing before the lexer's position is read again.
+        if (m_consumed && lex.pos() - m_reported >= kConsumedStep) {
+            m_reported = lex.pos();
+            m_consumed(m_reported);
+        }
+    }
     bool isSymbol(const char *sym) const { return tok.kind == Tok::Symbol && tok.text == QLatin1String(sym); }
     bool isWord(const char *word) const
     {
@@ -587,20 +750,18 @@ private:
         }
     }
 
+    // The digits are decoded straight into the stream, its length filled in afterwards.
     void readBinary()
     {
         const int line = tok.line;
-        QByteArray hex;
-        for (QChar ch : lex.rawUntil(u'}')) {
-            if (ch.isSpace())
-                continue;
-            if (!std::isxdigit(ch.unicode() < 128 ? int(ch.unicode()) : 0))
-                lex.fail(line, QStringLiteral("hex digits expected"));
-            hex += char(ch.unicode());
-        }
-        if (hex.size() % 2)
-            lex.fail(line, QStringLiteral("odd number of hex digits"));
-        w.writeBinary(QByteArray::fromHex(hex));
+        w.writeType(ValueType::Binary);
+        const qsizetype lengthAt = out.size();
+        w.writeUInt32(0);
+        lex.hexUntil('}', out, line);
+        const qsizetype length = out.size() - lengthAt - 4;
+        if (length > qsizetype(UINT32_MAX))
+            lex.fail(line, QStringLiteral("binary value too long"));
+        qToLittleEndian<quint32>(quint32(length), out.data() + lengthAt);
         advance();
     }
 
@@ -618,17 +779,44 @@ private:
             w.writeExtended(v);
     }
 
+    static constexpr qsizetype kConsumedStep = 4 << 20;
+
     Lexer lex;
     Token tok;
     QByteArray out;
     ValueWriter w;
+    const std::function<void(qsizetype)> &m_consumed;
+    qsizetype m_reported = 0;
 };
 
 } // namespace
 
-QString streamToText(const QByteArray &stream) { return TextWriter(stream).run(); }
+void writeStreamText(QByteArrayView stream, const TextSink &sink)
+{
+    TextWriter(stream, sink).run();
+}
 
-QByteArray textToStream(const QString &text) { return TextReader(text).run(); }
+QString streamToText(const QByteArray &stream)
+{
+    QByteArray text;
+    writeStreamText(stream, [&](QByteArrayView piece) { text += piece; });
+    return QString::fromUtf8(text);
+}
+
+QByteArray utf8TextToStream(QByteArrayView utf8)
+{
+    return TextReader(utf8, {}).run();
+}
+
+QByteArray utf8TextToStream(QByteArrayView utf8, const std::function<void(qsizetype)> &consumed)
+{
+    return TextReader(utf8, consumed).run();
+}
+
+QByteArray textToStream(const QString &text)
+{
+    return utf8TextToStream(text.toUtf8());
+}
 
 QString streamListToText(const QByteArray &list) { return TextWriter(list).runList(); }
 

@@ -169,6 +169,20 @@ const TypeInfo *makeEvent(const QString &name)
 const IdentMap &colorIdents();
 const IdentMap &cursorIdents();
 
+// The font character sets by their Windows names; read only, since skins store the numbers.
+const IdentMap &charsetIdents()
+{
+    static const IdentMap map{{{0, "ANSI_CHARSET"},       {1, "DEFAULT_CHARSET"},     {2, "SYMBOL_CHARSET"},
+                               {77, "MAC_CHARSET"},       {128, "SHIFTJIS_CHARSET"},  {129, "HANGEUL_CHARSET"},
+                               {130, "JOHAB_CHARSET"},    {134, "GB2312_CHARSET"},    {136, "CHINESEBIG5_CHARSET"},
+                               {161, "GREEK_CHARSET"},    {162, "TURKISH_CHARSET"},   {163, "VIETNAMESE_CHARSET"},
+                               {177, "HEBREW_CHARSET"},   {178, "ARABIC_CHARSET"},    {186, "BALTIC_CHARSET"},
+                               {204, "RUSSIAN_CHARSET"},  {222, "THAI_CHARSET"},      {238, "EASTEUROPE_CHARSET"},
+                               {255, "OEM_CHARSET"}},
+                              false};
+    return map;
+}
+
 VORN_ORDINAL(Integer, "Integer", INT32_MIN, INT32_MAX)
 VORN_ORDINAL(Byte, "Byte", 0, 255)
 VORN_ORDINAL(Int64, "Int64", INT64_MIN, INT64_MAX, nullptr, TypeKind::Int64)
@@ -176,7 +190,7 @@ VORN_ORDINAL(Cardinal, "Cardinal", 0, UINT32_MAX, nullptr, TypeKind::Int64)
 VORN_ORDINAL(Char, "Char", 0, 0xFFFF, nullptr, TypeKind::Char)
 VORN_ORDINAL(TColor, "TColor", INT32_MIN, INT32_MAX, &colorIdents())
 VORN_ORDINAL(TCursor, "TCursor", -32768, 32767, &cursorIdents())
-VORN_ORDINAL(TFontCharset, "TFontCharset", 0, 255)
+VORN_ORDINAL(TFontCharset, "TFontCharset", 0, 255, &charsetIdents())
 VORN_ORDINAL(THelpContext, "THelpContext", INT32_MIN, INT32_MAX)
 VORN_ORDINAL(TImageIndex, "TImageIndex", INT32_MIN, INT32_MAX)
 VORN_ORDINAL(TShortCut, "TShortCut", 0, 65535)

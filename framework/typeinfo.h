@@ -32,6 +32,9 @@ struct IdentMap {
         const char *name;
     };
     std::vector<Entry> entries;
+    // The writer stores values as identifiers; without it identifiers are only understood when read (values
+    // that other writers of the stream store either way, which this program keeps writing as numbers).
+    bool written = true;
     std::optional<QString> toIdent(std::int64_t value) const;
     std::optional<std::int64_t> fromIdent(const QString &name) const; // case-insensitive
 };

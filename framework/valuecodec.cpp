@@ -304,10 +304,15 @@ QString ValueReader::readTextPayload(ValueType t)
 
 QByteArray ValueReader::readBinaryPayload()
 {
+    return readBinaryView().toByteArray();
+}
+
+QByteArrayView ValueReader::readBinaryView()
+{
     const quint32 n = readUInt32();
     if (n > quint64(left()))
         fail(QStringLiteral("binary value of %1 bytes, %2 left").arg(n).arg(left()));
-    return QByteArray(take(qsizetype(n)), qsizetype(n));
+    return QByteArrayView(take(qsizetype(n)), qsizetype(n));
 }
 
 void ValueReader::skipPayload(ValueType t, int depth)

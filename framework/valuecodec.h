@@ -4,6 +4,7 @@
 #include "framework/error.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 
@@ -87,6 +88,7 @@ public:
     double readFloatPayload(ValueType t);     // for types 5, 15, 16, 17, 21
     QString readTextPayload(ValueType t);     // for types 6, 12, 18, 20
     QByteArray readBinaryPayload();           // for type 10
+    QByteArrayView readBinaryView();          // the same without a copy; valid while the bytes are
     // Skips the payload of a value whose type byte was read; lists and collections to their end.
     void skipPayload(ValueType t, int depth = 0);
     void skipValue(int depth = 0) { skipPayload(readType(), depth); }

@@ -2,7 +2,7 @@
 
 #include "app/dialogs.h"
 #include "framework/error.h"
-#include "launcherlist/ciphers.h"
+#include "crypto/ciphers.h"
 #include "launcherlist/filenamevalidator.h"
 #include "launcherlist/serverinfo.h"
 #include "sources/pagescan.h"

@@ -1,9 +1,10 @@
 #include "platform/fileassociation.h"
 
+#include "platform/textfile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
 
@@ -44,12 +45,7 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QString *erro
         *error = QStringLiteral("cannot create the folder of %1").arg(path);
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return textfile::atomicWrite(path, bytes, error);
 }
 
 QByteArray mimePackage(const QList<FileType> &types)

@@ -181,6 +181,14 @@ Image parseImage(QByteArrayView bytes)
             fail(QStringLiteral("section %1 extends beyond the end of the file").arg(QString::fromLatin1(s.name)));
         if (s.vaEnd() > 0xFFFFFFFFu)
             fail(QStringLiteral("section %1 extends beyond the address space").arg(QString::fromLatin1(s.name)));
+        // The loader maps sections in ascending, non-overlapping order above the headers; an image that breaks
+        // this would be rewritten into one that neither the loader nor this reader accepts.
+        if (s.vaEnd() == s.va)
+            fail(QStringLiteral("section %1 occupies no addresses").arg(QString::fromLatin1(s.name)));
+        if (s.va < img.sizeOfHeaders)
+            fail(QStringLiteral("section %1 lies inside the headers").arg(QString::fromLatin1(s.name)));
+        if (!img.sections.empty() && s.va < img.sections.back().vaEnd())
+            fail(QStringLiteral("section %1 overlaps or precedes the section before it").arg(QString::fromLatin1(s.name)));
         img.rawEnd = std::max(img.rawEnd, s.rawEnd());
         img.sections.push_back(s);
     }
@@ -802,7 +810,11 @@ QByteArray replaceIcon(QByteArrayView image, QByteArrayView icoFile)
     std::vector<Resource> resources = readResources(image);
     for (Resource &r : icon)
         setResource(resources, std::move(r));
-    return rewriteResources(image, resources);
+    QByteArray rewritten = rewriteResources(image, resources);
+    // The result is read back before anyone writes it: a launcher whose template part cannot be read again
+    // is never produced.
+    readResources(rewritten);
+    return rewritten;
 }
 
 } // namespace vorn::pe

@@ -131,37 +131,19 @@ private:
     // One whole request from the buffer: nothing when incomplete, false when malformed, true when handled.
     std::optional<bool> takeRequest()
     {
-        if (m_buffer.size() < kHeader)
+        const Request request = SingleInstance::parseRequest(m_buffer);
+        if (request.kind == Request::Kind::Incomplete)
             return std::nullopt;
-        if (!m_buffer.startsWith(QByteArray(kMagic, 4)))
+        if (request.kind == Request::Kind::Malformed)
             return false;
-        const char kind = m_buffer[4];
-        if (kind == kKindRaise) {
-            m_buffer.remove(0, kHeader);
-            answer(kReceived);
-            QPointer<Connection> self(this);
-            m_idle.stop();
-            Q_EMIT m_owner.raiseRequested();
-            if (self)
-                answer(kDone);
-            return true;
-        }
-        if (kind != kKindData)
-            return false;
-        if (m_buffer.size() < kDataHeader)
-            return std::nullopt;
-        const quint64 tag = qFromLittleEndian<quint64>(m_buffer.constData() + kHeader);
-        const quint32 length = qFromLittleEndian<quint32>(m_buffer.constData() + kHeader + 8);
-        if (length > SingleInstance::kMaxData)
-            return false;
-        if (m_buffer.size() < kDataHeader + qsizetype(length))
-            return std::nullopt;
-        const QByteArray bytes = m_buffer.mid(kDataHeader, length);
-        m_buffer.remove(0, kDataHeader + length);
+        m_buffer.remove(0, request.consumed);
         answer(kReceived);
         QPointer<Connection> self(this);
         m_idle.stop(); // a handler may keep a modal window open for long
-        Q_EMIT m_owner.dataReceived(tag, bytes);
+        if (request.kind == Request::Kind::Raise)
+            Q_EMIT m_owner.raiseRequested();
+        else
+            Q_EMIT m_owner.dataReceived(request.data.tag, request.data.bytes);
         if (self)
             answer(kDone);
         return true;
@@ -179,6 +161,41 @@ private:
     QTimer m_idle;
     bool m_busy = false;
 };
+
+SingleInstance::Request SingleInstance::parseRequest(QByteArrayView buffer)
+{
+    Request request;
+    if (buffer.size() < kHeader)
+        return request;
+    if (!buffer.startsWith(QByteArrayView(kMagic, 4))) {
+        request.kind = Request::Kind::Malformed;
+        return request;
+    }
+    const char kind = buffer[4];
+    if (kind == kKindRaise) {
+        request.kind = Request::Kind::Raise;
+        request.consumed = kHeader;
+        return request;
+    }
+    if (kind != kKindData) {
+        request.kind = Request::Kind::Malformed;
+        return request;
+    }
+    if (buffer.size() < kDataHeader)
+        return request;
+    const quint64 tag = qFromLittleEndian<quint64>(buffer.data() + kHeader);
+    const quint32 length = qFromLittleEndian<quint32>(buffer.data() + kHeader + 8);
+    if (length > SingleInstance::kMaxData) {
+        request.kind = Request::Kind::Malformed;
+        return request;
+    }
+    if (buffer.size() < kDataHeader + qsizetype(length))
+        return request;
+    request.kind = Request::Kind::Data;
+    request.data = {tag, buffer.sliced(kDataHeader, length).toByteArray()};
+    request.consumed = kDataHeader + length;
+    return request;
+}
 
 SingleInstance::SingleInstance(const QString &name, const QString &folder, QObject *parent)
     : QObject(parent), m_name(name), m_folder(folder.isEmpty() ? defaultFolder() : folder)

@@ -8,6 +8,7 @@
 // Only processes of the same user are accepted as senders, and every length on the wire is checked before
 // anything is read or allocated.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 
@@ -46,6 +47,15 @@ public:
 
     // The path of the socket (on Windows the pipe name).
     QString serverName() const;
+
+    // One request at the front of the bytes a sender wrote, as the primary reads it: more bytes needed, not
+    // this program's protocol (the sender is dropped), or a whole request of `consumed` bytes.
+    struct Request {
+        enum class Kind { Incomplete, Malformed, Data, Raise } kind = Kind::Incomplete;
+        Data data; // for Kind::Data
+        qsizetype consumed = 0;
+    };
+    static Request parseRequest(QByteArrayView buffer);
 
 Q_SIGNALS:
     // In the primary, once per message; the sender is released when the connected slots return, which may

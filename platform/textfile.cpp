@@ -1,9 +1,11 @@
 #include "platform/textfile.h"
 
+#include "framework/utf8.h"
 #include "platform/ansicodepage.h"
+#include "platform/atomicfile.h"
+#include "platform/inputfile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <utility>
 
@@ -30,6 +32,32 @@ QString decodeUtf16(const QByteArray &bytes, qsizetype offset, bool bigEndian)
 }
 
 } // namespace
+
+qsizetype invalidUtf8Line(QByteArrayView bytes, const std::function<void(qsizetype)> &consumed)
+{
+    constexpr qsizetype kStep = 4 << 20;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype line = 1, reported = 0;
+    for (qsizetype i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            line += p[i] == '\n';
+            ++i;
+        } else if (const int length = utf8SequenceLength(p + i, n - i)) {
+            i += length;
+        } else {
+            return line;
+        }
+        if (consumed && i - reported >= kStep)
+            consumed(reported = i);
+    }
+    return 0;
+}
+
+qsizetype invalidUtf8Line(QByteArrayView bytes)
+{
+    return invalidUtf8Line(bytes, {});
+}
 
 QString decode(const QByteArray &bytes)
 {
@@ -63,31 +91,25 @@ QStringList splitLines(const QString &text)
 
 bool readBytes(const QString &path, QByteArray *bytes, QString *error, qint64 maxSize)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()));
+    QFile file;
+    if (!openInputFile(file, path, error, maxSize))
         return false;
-    }
-    const auto tooLarge = [&]() {
-        setError(error,
-                 QStringLiteral("\"%1\" is larger than %2 bytes; it is not read.").arg(path).arg(maxSize));
-        return false;
-    };
-    if (!file.isSequential() && file.size() > maxSize)
-        return tooLarge();
-    // Read with a bound even when the size looked fine: devices and growing files report sizes that lie.
+    // Read with a bound even when the size looked fine: a file may grow while it is read.
     QByteArray data;
+    data.reserve(file.size());
     char buffer[64 * 1024];
     for (;;) {
         const qint64 got = file.read(buffer, sizeof buffer);
         if (got < 0) {
-            setError(error, QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+            setError(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
             return false;
         }
         if (got == 0)
             break;
-        if (data.size() + got > maxSize)
-            return tooLarge();
+        if (data.size() + got > maxSize) {
+            setError(error, QStringLiteral("%1 is larger than %2 bytes; it is not read.").arg(path).arg(maxSize));
+            return false;
+        }
         data.append(buffer, got);
     }
     *bytes = std::move(data);
@@ -105,16 +127,14 @@ bool readLines(const QString &path, QStringList *lines, QString *error)
 
 bool atomicWrite(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+    AtomicFile file(path);
+    if (!file.open(error))
+        return false;
+    if (file.device().write(bytes) != bytes.size()) {
+        setError(error, QStringLiteral("cannot write %1: %2").arg(path, file.device().errorString()));
         return false;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        setError(error, QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
-        return false;
-    }
-    return true;
+    return file.commit(error);
 }
 
 } // namespace vorn::textfile

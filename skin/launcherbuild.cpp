@@ -1,6 +1,8 @@
 #include "skin/launcherbuild.h"
 
 #include "framework/error.h"
+#include "platform/atomicfile.h"
+#include "platform/inputfile.h"
 #include "platform/parallelzlib.h"
 #include "platform/peresources.h"
 #include "skin/launchercontrols.h"
@@ -10,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <limits>
 #include <vector>
@@ -54,7 +55,7 @@ private:
 
     QByteArray templateImage(BuildResult &result);
     std::vector<Item> embeddedItems();
-    void writeEntry(QSaveFile &out, const Item &item, BuildResult &result);
+    void writeEntry(QFile &out, const Item &item, BuildResult &result);
 
     TuForm &m_form;
     const BuildRequest &m_request;
@@ -68,10 +69,16 @@ private:
 QByteArray Run::templateImage(BuildResult &result)
 {
     const QString &iconPath = m_request.iconPath;
-    const QFileInfo info(iconPath);
-    if (iconPath.isEmpty() || !info.isFile()) {
+    const QString type = iconPath.isEmpty() ? QString() : fileTypeName(iconPath);
+    if (type.isEmpty()) {
         if (m_request.iconRequired)
             throw Error(QStringLiteral("The icon file %1 does not exist.").arg(iconPath));
+        return m_request.templateImage;
+    }
+    if (!isRegularFile(iconPath)) {
+        if (m_request.iconRequired)
+            throw Error(QStringLiteral("The icon file %1 is %2, not an icon file.").arg(iconPath, type));
+        m_observer->note(QStringLiteral("%1 is %2, not an icon file; the template keeps its own icon.").arg(iconPath, type));
         return m_request.templateImage;
     }
     const QByteArray icon = readFileBounded(iconPath, kMaxIconFileSize);
@@ -99,11 +106,17 @@ std::vector<Run::Item> Run::embeddedItems()
         const TEmbeddedFileItem *item = files->item(i);
         if (item->fileName().isEmpty())
             continue;
-        const QFileInfo info(item->fileName());
-        if (!info.isFile()) {
+        const QString type = fileTypeName(item->fileName());
+        if (type.isEmpty()) {
             m_observer->note(QStringLiteral("The embedded file %1 does not exist; it is left out.").arg(item->fileName()));
             continue;
         }
+        // A launcher without a file the operator asked for is a failed build, not a successful one.
+        if (!isRegularFile(item->fileName()))
+            throw Error(QStringLiteral("Cannot embed %1: it is %2; only regular files are embedded.").arg(item->fileName(), type));
+        if (isSameFile(item->fileName(), m_request.outputPath))
+            throw Error(QStringLiteral("Cannot embed %1: it is the launcher being written.").arg(item->fileName()));
+        const QFileInfo info(item->fileName());
         Item entry;
         entry.fileName = item->fileName();
         entry.header.path = item->path();
@@ -129,10 +142,10 @@ std::vector<Run::Item> Run::embeddedItems()
 
 // Header with the length 0, the data streamed from the file, then the length filled in. At most the size
 // the file had when opened is read, so a growing file or a device cannot make the entry endless.
-void Run::writeEntry(QSaveFile &out, const Item &item, BuildResult &result)
+void Run::writeEntry(QFile &out, const Item &item, BuildResult &result)
 {
-    QFile file(item.fileName);
-    if (!file.open(QIODevice::ReadOnly) || file.isSequential()) {
+    QFile file;
+    if (!openInputFile(file, item.fileName, nullptr)) {
         m_observer->message(buildtext::cannotEmbed + item.fileName);
         return;
     }
@@ -233,9 +246,11 @@ BuildResult Run::build()
     if (image.size() > kMaxInt32 - skin.size())
         throw Error(QStringLiteral("The launcher template and the skin together exceed 2 GB."));
 
-    QSaveFile out(m_request.outputPath);
-    if (!out.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Cannot create %1: %2").arg(m_request.outputPath, out.errorString()));
+    AtomicFile output(m_request.outputPath);
+    QString error;
+    if (!output.open(&error))
+        throw Error(error);
+    QFile &out = output.device();
     advance();
     write(out, image);
 
@@ -252,8 +267,8 @@ BuildResult Run::build()
     write(out, encipherTrailer(encodeTrailerRecord(trailer)));
     write(out, launcherFooter(quint32(carried.size())));
     result.size = out.pos();
-    if (!out.commit())
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(m_request.outputPath, out.errorString()));
+    if (!output.commit(&error))
+        throw Error(error);
     m_observer->progress(kBuildSteps, kBuildSteps);
 
     result.built = true;

@@ -2,6 +2,7 @@
 
 #include "framework/componentstream.h"
 #include "framework/error.h"
+#include "platform/inputfile.h"
 #include "skin/launcherform.h"
 #include "skin/skinfile.h"
 
@@ -15,15 +16,14 @@ namespace vorn {
 
 namespace {
 
-constexpr qint64 kMaxEntries = 1'000'000;
-
-QByteArray readAt(QFile &file, qint64 offset, qint64 size)
+QByteArray readAt(QIODevice &file, qint64 offset, qint64 size)
 {
-    if (!file.seek(offset))
-        throw Error(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    // Entries are read in file order: seeking only where needed keeps the read buffer.
+    if (file.pos() != offset && !file.seek(offset))
+        throw Error(QStringLiteral("Cannot read at offset %1: %2").arg(offset).arg(file.errorString()));
     QByteArray bytes = file.read(size);
     if (bytes.size() != size)
-        throw Error(QStringLiteral("Cannot read %1 at offset %2.").arg(file.fileName()).arg(offset));
+        throw Error(QStringLiteral("Cannot read %1 bytes at offset %2.").arg(size).arg(offset));
     return bytes;
 }
 
@@ -35,13 +35,48 @@ bool isZlibHeader(const QByteArray &two)
     return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && (cmf * 256 + flg) % 31 == 0 && !(flg & 0x20);
 }
 
+// Reads the entry headers from `at` up to `end` and passes each to `visit` until it returns false. Returns
+// what is wrong with the entries, or an empty text when they fill the space exactly.
+template <typename Visit>
+QString walkEntries(QIODevice &file, qint64 at, qint64 end, Visit visit)
+{
+    while (at < end) {
+        if (end - at < kEmbeddedHeaderSize)
+            return QStringLiteral("%1 bytes at offset %2 are too few for an entry header").arg(end - at).arg(at);
+        LauncherEntry entry;
+        entry.headerOffset = at;
+        entry.dataOffset = at + kEmbeddedHeaderSize;
+        try {
+            entry.header = decodeEmbeddedHeader(readAt(file, at, kEmbeddedHeaderSize));
+        } catch (const Error &e) {
+            return QStringLiteral("entry at offset %1: %2").arg(at).arg(e.message());
+        }
+        if (entry.header.length < 0 || entry.header.length > end - entry.dataOffset)
+            return QStringLiteral("entry at offset %1: its %2 bytes of data run past the trailer")
+                .arg(at)
+                .arg(entry.header.length);
+        if (entry.header.compressed && entry.header.length >= 2)
+            entry.zlibHeader = isZlibHeader(readAt(file, entry.dataOffset, 2));
+        at = entry.dataOffset + entry.header.length;
+        if (!visit(entry))
+            break;
+    }
+    return {};
+}
+
 } // namespace
 
-LauncherInfo readLauncher(const QString &path)
+LauncherInfo readLauncher(const QString &path, qint64 maxEntries)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    QFile file;
+    QString error;
+    if (!openInputFile(file, path, &error))
+        throw Error(error);
+    return readLauncher(file, path, maxEntries);
+}
+
+LauncherInfo readLauncher(QIODevice &file, const QString &path, qint64 maxEntries)
+{
     LauncherInfo info;
     info.fileSize = file.size();
     const qint64 tail = kEncipheredTrailerSize + kLauncherFooterSize;
@@ -81,39 +116,21 @@ LauncherInfo readLauncher(const QString &path)
         }
     }
 
-    // The entries follow each other without a count, from the end of the skin data to the trailer.
-    qint64 at = skinOffset + skinLength;
-    while (at < info.trailerOffset) {
-        if (qint64(info.entries.size()) >= kMaxEntries) {
-            info.entriesError = QStringLiteral("more than %1 entries").arg(kMaxEntries);
-            break;
-        }
-        if (info.trailerOffset - at < kEmbeddedHeaderSize) {
-            info.entriesError = QStringLiteral("%1 bytes at offset %2 are too few for an entry header")
-                                    .arg(info.trailerOffset - at)
-                                    .arg(at);
-            break;
-        }
-        LauncherEntry entry;
-        entry.headerOffset = at;
-        entry.dataOffset = at + kEmbeddedHeaderSize;
-        try {
-            entry.header = decodeEmbeddedHeader(readAt(file, at, kEmbeddedHeaderSize));
-        } catch (const Error &e) {
-            info.entriesError = QStringLiteral("entry at offset %1: %2").arg(at).arg(e.message());
-            break;
-        }
-        if (entry.header.length < 0 || entry.header.length > info.trailerOffset - entry.dataOffset) {
-            info.entriesError = QStringLiteral("entry at offset %1: its %2 bytes of data run past the trailer")
-                                    .arg(at)
-                                    .arg(entry.header.length);
-            break;
-        }
-        if (entry.header.compressed && entry.header.length >= 2)
-            entry.zlibHeader = isZlibHeader(readAt(file, entry.dataOffset, 2));
-        at = entry.dataOffset + entry.header.length;
-        info.entries.push_back(entry);
+    // The entries follow each other without a count, from the end of the skin data to the trailer. A first
+    // walk only counts them, so that a file of more entries than the bound is refused before any is kept.
+    qint64 count = 0;
+    walkEntries(file, skinOffset + skinLength, info.trailerOffset, [&](const LauncherEntry &) {
+        return ++count <= maxEntries;
+    });
+    if (count > maxEntries) {
+        info.entriesError = QStringLiteral("more than %1 entries").arg(maxEntries);
+        return info;
     }
+    info.entries.reserve(size_t(count));
+    info.entriesError = walkEntries(file, skinOffset + skinLength, info.trailerOffset, [&](const LauncherEntry &entry) {
+        info.entries.push_back(entry);
+        return true;
+    });
     return info;
 }
 

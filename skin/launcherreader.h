@@ -3,6 +3,7 @@
 // A launcher is outside input: every offset and length is checked against the file before it is used.
 #include "skin/launcherrecords.h"
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -33,9 +34,15 @@ struct LauncherInfo {
     QString entriesError; // the entries after the skin do not fill the space before the trailer exactly
 };
 
+// Most entries a launcher may hold; a file with more is refused before any entry is kept.
+constexpr qint64 kMaxLauncherEntries = 1'000'000;
+
 // Throws Error when the file cannot be read or is not a launcher (no footer marker, a trailer that does not
-// decipher to a record, a skin range outside the file).
-LauncherInfo readLauncher(const QString &path);
+// decipher to a record, a skin range outside the file). More than maxEntries entries leave `entries` empty
+// and say so in `entriesError`.
+LauncherInfo readLauncher(const QString &path, qint64 maxEntries = kMaxLauncherEntries);
+// The same from an open, seekable device; `path` names it in messages.
+LauncherInfo readLauncher(QIODevice &device, const QString &path, qint64 maxEntries = kMaxLauncherEntries);
 
 // The information as a JSON object (UTF-8, indented).
 QByteArray launcherInfoJson(const LauncherInfo &info);

@@ -1,8 +1,8 @@
 #include "skin/launcherrecords.h"
 
 #include "framework/error.h"
-#include "launcherlist/ciphers.h"
-#include "launcherlist/keys.h"
+#include "crypto/ciphers.h"
+#include "crypto/keys.h"
 #include "platform/ansicodepage.h"
 #include "platform/textfile.h"
 

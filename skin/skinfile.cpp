@@ -1,14 +1,14 @@
 #include "skin/skinfile.h"
 
 #include "framework/error.h"
-#include "launcherlist/ciphers.h"
-#include "launcherlist/keys.h"
+#include "crypto/ciphers.h"
+#include "crypto/keys.h"
+#include "platform/atomicfile.h"
+#include "platform/textfile.h"
 #include "platform/zlibcodec.h"
 #include "skin/launcherclasses.h"
 #include "skin/launcherform.h"
 
-#include <QFile>
-#include <QSaveFile>
 
 namespace vorn {
 
@@ -17,16 +17,31 @@ QByteArray encodeSkinLayers(const QByteArray &componentStream)
     return blowfishEncrypt(zlibCompress(componentStream, -1), keys::skinPassword());
 }
 
-QByteArray decodeSkinLayers(const QByteArray &data)
+QByteArray encodeSkinLayers(QByteArray &&componentStream)
 {
-    if (data.size() < 8)
-        throw Error(QStringLiteral("not a skin: %1 bytes are too few").arg(data.size()));
-    const QByteArray compressed = blowfishDecrypt(data, keys::skinPassword());
+    QByteArray stream = std::move(componentStream);
+    const QByteArray compressed = zlibCompress(stream, -1);
+    stream = QByteArray(); // not needed while the cipher layer is made
+    return blowfishEncrypt(compressed, keys::skinPassword());
+}
+
+QByteArray decodeSkinLayers(QByteArray &&data)
+{
+    QByteArray enciphered = std::move(data);
+    if (enciphered.size() < 8)
+        throw Error(QStringLiteral("not a skin: %1 bytes are too few").arg(enciphered.size()));
+    QByteArray compressed = blowfishDecrypt(enciphered, keys::skinPassword());
+    enciphered = QByteArray(); // not needed while the stream grows
     try {
         return zlibInflate(compressed, kMaxSkinStreamSize);
     } catch (const Error &e) {
         throw Error(QStringLiteral("not a skin, or a damaged one: %1").arg(e.message()));
     }
+}
+
+QByteArray decodeSkinLayers(const QByteArray &data)
+{
+    return decodeSkinLayers(QByteArray(data));
 }
 
 QByteArray skinBytes(TuForm &form)
@@ -54,12 +69,13 @@ void writeSkin(TuForm &form, QIODevice &target)
 
 void writeSkinFile(TuForm &form, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("cannot create %1: %2").arg(path, file.errorString()));
-    writeSkin(form, file);
-    if (!file.commit())
-        throw Error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    AtomicFile file(path);
+    QString error;
+    if (!file.open(&error))
+        throw Error(error);
+    writeSkin(form, file.device());
+    if (!file.commit(&error))
+        throw Error(error);
 }
 
 void readSkin(const QByteArray &data, TuForm &form, ReadReport *report)
@@ -70,14 +86,10 @@ void readSkin(const QByteArray &data, TuForm &form, ReadReport *report)
 
 QByteArray readFileBounded(const QString &path, qsizetype maxSize)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
-    if (file.size() > maxSize)
-        throw Error(QStringLiteral("%1 is larger than %2 MB").arg(path).arg(maxSize >> 20));
-    QByteArray data = file.read(maxSize + 1);
-    if (data.size() > maxSize || (data.isEmpty() && file.error() != QFile::NoError))
-        throw Error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    QByteArray data;
+    QString error;
+    if (!textfile::readBytes(path, &data, &error, maxSize))
+        throw Error(error);
     return data;
 }
 

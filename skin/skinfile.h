@@ -31,7 +31,11 @@ std::unique_ptr<TuForm> loadSkinFile(const QString &path, ReadReport *report = n
 
 // The layers on their own: enciphered skin bytes to the component stream and back.
 QByteArray decodeSkinLayers(const QByteArray &data);
+// The same, letting go of the enciphered bytes before inflating (a dump of a big skin holds less at once).
+QByteArray decodeSkinLayers(QByteArray &&data);
 QByteArray encodeSkinLayers(const QByteArray &componentStream);
+// The same, letting go of the stream once it is compressed.
+QByteArray encodeSkinLayers(QByteArray &&componentStream);
 
 QByteArray readFileBounded(const QString &path, qsizetype maxSize);
 

@@ -1,6 +1,6 @@
 #include "sources/targetwriter.h"
 
-#include "launcherlist/cryptoprimitives.h"
+#include "crypto/cryptoprimitives.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "sources/updatetool.h"
 
 #include "framework/error.h"
-#include "launcherlist/ciphers.h"
+#include "crypto/ciphers.h"
 #include "platform/ansicodepage.h"
 #include "sources/albumupdatetool.h"
 #include "sources/clouddisktools.h"

@@ -2,9 +2,9 @@
 #include "cli/opt_command.h"
 #include "framework/error.h"
 #include "launcherlist/channeloptions.h"
-#include "launcherlist/ciphers.h"
-#include "launcherlist/cryptoprimitives.h"
-#include "launcherlist/keys.h"
+#include "crypto/ciphers.h"
+#include "crypto/cryptoprimitives.h"
+#include "crypto/keys.h"
 #include "platform/ansicodepage.h"
 #include "platform/textfile.h"
 

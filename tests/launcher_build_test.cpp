@@ -54,7 +54,7 @@ class LauncherBuild : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The independent reader knows the documented keys only.
+        // The independent reader knows the built-in keys only.
         for (const char *v : {"VORN_KEY_SKIN", "VORN_KEY_TRAILER_INNER", "VORN_KEY_TRAILER_OUTER", "VORN_ANSI_CODEPAGE",
                               "VORN_LAUNCHER_TEMPLATE"})
             qunsetenv(v);
@@ -431,4 +431,22 @@ TEST_F(LauncherBuild, ReaderRefusesDamagedLaunchers)
         }
         readsAsLauncher(mutated);
     }
+}
+
+TEST_F(LauncherBuild, EntriesBeyondTheBoundAreRefusedBeforeAnyIsKept)
+{
+    auto f = form(true, true);
+    for (const char *name : {"a.bin", "b.bin", "c.bin"}) {
+        ASSERT_TRUE(writeFile(path(QString::fromLatin1(name)), QByteArray(100, 'x')));
+        TEmbeddedFileItem *item = f->embeddedFiles()->add();
+        item->setPath(QString::fromLatin1(name));
+        item->setFileName(path(QString::fromLatin1(name)));
+    }
+    ASSERT_TRUE(buildLauncher(*f, request(QStringLiteral("three.exe"))).built);
+    const LauncherInfo within = readLauncher(path(QStringLiteral("three.exe")), 3);
+    EXPECT_EQ(within.entries.size(), 3u);
+    EXPECT_TRUE(within.entriesError.isEmpty());
+    const LauncherInfo beyond = readLauncher(path(QStringLiteral("three.exe")), 2);
+    EXPECT_TRUE(beyond.entries.empty());
+    EXPECT_EQ(beyond.entriesError, QStringLiteral("more than 2 entries"));
 }

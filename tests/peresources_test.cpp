@@ -370,6 +370,8 @@ TEST(PeResources, DamagedImagesAreRefusedWithAMessage)
         {"name string running past the section", rsrc + 16, 0x80000000u | 88, 4},
         {"data outside the sections", rsrc + 72, 0x900000, 4},
         {"data longer than the section", rsrc + 76, 0x10000, 4},
+        {"section inside the headers", kTable + 12, 0x200, 4},
+        {"section overlapping the one before", kTable + 40 + 12, 0x1008, 4},
     };
     const QByteArray ico = makeIco({16});
     for (const Case &c : cases) {
@@ -385,6 +387,15 @@ TEST(PeResources, DamagedImagesAreRefusedWithAMessage)
     }
     for (qsizetype cut : {0, 1, 63, 64, 0x80, 0x200, 0x5FF, 0x650})
         EXPECT_THROW(pe::replaceIcon(good.left(cut), ico), Error) << cut;
+
+    // Ten empty sections at address 0 and no resources: a new resource section could be added, but the
+    // result would not read back; the image is refused before anything is written.
+    QByteArray empty = good;
+    put16(empty, 0x46, 10);
+    empty.replace(kTable, 10 * 40, QByteArray(10 * 40, '\0'));
+    put32(empty, kOpt + 96 + 16, 0);
+    put32(empty, kOpt + 96 + 20, 0);
+    EXPECT_THROW(pe::replaceIcon(empty, ico), Error);
 }
 
 TEST(PeResources, SharedSubdirectoriesCannotMultiplyTheWork)

@@ -50,15 +50,7 @@ struct HandOff : ShellFixture {
     int secondStart(const QStringList &args, const QString &workingFolder = {})
     {
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("second-config")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(workingFolder.isEmpty() ? dir.path() : workingFolder);
-        p.start(QStringLiteral(VORNBUILDER_EXE), args);
-        if (!p.waitForStarted(10000))
+        if (!startSecond(p, args, workingFolder))
             return -2;
         QDeadlineTimer deadline(30000);
         while (p.state() != QProcess::NotRunning && !deadline.hasExpired())
@@ -69,6 +61,19 @@ struct HandOff : ShellFixture {
             return -1;
         }
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    bool startSecond(QProcess &p, const QStringList &args, const QString &workingFolder = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("second-config")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(workingFolder.isEmpty() ? dir.path() : workingFolder);
+        p.start(QStringLiteral(VORNBUILDER_EXE), args);
+        return p.waitForStarted(10000);
     }
 };
 
@@ -158,6 +163,35 @@ TEST_F(HandOff, ASkinArrivesWhileAModalWindowIsOpen)
     EXPECT_EQ(static_cast<TestSkinDocument *>(w.documents().back())->filePath(), skin);
 }
 
+TEST_F(HandOff, ADamagedSkinIsReportedByTheRunningProgramAfterTheSecondStartHasEnded)
+{
+    MainWindow &w = makeWindow(QString(), QString());
+    QObject::connect(instance.get(), &SingleInstance::dataReceived, &w, &MainWindow::receiveHandOff);
+    start();
+    const int before = w.documents().size();
+    const QString skin = dir.filePath(QStringLiteral("broken.vornskin"));
+    writeFile(skin, QByteArray(64, 'z'));
+    QProcess second;
+    bool shown = false, secondEndedFirst = false;
+    // The message stays open until the second start has ended (or long enough to tell that it cannot).
+    dialogs::setHandler([&](dialogs::Kind, const QString &, const QString &, int) {
+        shown = true;
+        QDeadlineTimer deadline(15000);
+        while (second.state() != QProcess::NotRunning && !deadline.hasExpired())
+            QTest::qWait(10);
+        secondEndedFirst = second.state() == QProcess::NotRunning;
+        return dialogs::Answer::Ok;
+    });
+    ASSERT_TRUE(startSecond(second, {skin}));
+    QDeadlineTimer deadline(30000);
+    while (!(shown && second.state() == QProcess::NotRunning) && !deadline.hasExpired())
+        QTest::qWait(10);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(secondEndedFirst);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(w.documents().size(), before); // and the damaged skin got no tab
+}
+
 TEST_F(HandOff, TheReceiverIgnoresWhatASecondStartWouldNotSend)
 {
     MainWindow &w = runningWindow();
@@ -185,6 +219,7 @@ TEST_F(HandOff, TheReceiverIgnoresWhatASecondStartWouldNotSend)
         SCOPED_TRACE(c.name);
         const int before = w.documents().size();
         w.receiveHandOff(c.tag, c.bytes);
+        QTest::qWait(0); // the document opens after the hand-off has been answered
         EXPECT_EQ(w.documents().size(), before + (c.opens ? 1 : 0));
     }
     EXPECT_TRUE(boxes.shown.empty());

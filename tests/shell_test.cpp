@@ -159,7 +159,7 @@ TEST_F(Startup, SkinArgumentIsBuiltAndARefusedChannelKeepsTheProgramOpen)
     EXPECT_EQ(ended, 0);
 }
 
-TEST_F(Startup, DamagedSkinIsReportedAndTheProgramGoesOn)
+TEST_F(Startup, DamagedSkinIsReportedAddsNoTabAndTheProgramGoesOn)
 {
     const QString skin = dir.filePath(QStringLiteral("broken.vornskin"));
     writeFile(skin, QByteArray(64, 'z'));
@@ -168,7 +168,7 @@ TEST_F(Startup, DamagedSkinIsReportedAndTheProgramGoesOn)
     QTest::qWait(1200);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("无法读取皮肤文件"))) << boxes.shown[0].text.toStdString();
-    EXPECT_EQ(w.documents().size(), 2);
+    EXPECT_EQ(w.documents().size(), 1); // the empty design only: the damaged skin got no tab
     EXPECT_EQ(ended, 0);
     EXPECT_TRUE(w.isVisible());
 }

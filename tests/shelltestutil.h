@@ -72,13 +72,14 @@ private:
 class TestSkinDocument : public SkinDocumentWindow {
 public:
     using SkinDocumentWindow::SkinDocumentWindow;
-    void loadSkin(const QString &path, bool batch) override
+    bool loadSkin(const QString &path, bool batch) override
     {
         if (!QFileInfo(path).isFile())
-            return;
+            return true;
         m_path = path;
         loadedBatch = batch;
         setWindowTitle(QStringLiteral("[皮肤]-") + path);
+        return true;
     }
     QString filePath() const override { return m_path; }
     bool queryClose() override

@@ -3,7 +3,7 @@
 // fully determined (component stream, zlib, cipher with a known IV) both sides produce the same bytes.
 #include "framework/componentstream.h"
 #include "framework/typeinfo.h"
-#include "launcherlist/keys.h"
+#include "crypto/keys.h"
 #include "skin/launcherclasses.h"
 #include "skin/launchercontrols.h"
 #include "skin/launcherform.h"

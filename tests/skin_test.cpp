@@ -4,8 +4,8 @@
 #include "framework/error.h"
 #include "framework/textform.h"
 #include "framework/valuecodec.h"
-#include "launcherlist/ciphers.h"
-#include "launcherlist/keys.h"
+#include "crypto/ciphers.h"
+#include "crypto/keys.h"
 #include "platform/zlibcodec.h"
 #include "skin/launcherclasses.h"
 #include "skin/launchercontrols.h"
@@ -256,6 +256,29 @@ TEST(SkinFile, UnknownPropertiesAndWrongTypesAreSkipped)
     EXPECT_EQ(b->top(), 7);
     EXPECT_EQ(b->picture()->data(), QByteArray("\x01\x02"));
     EXPECT_EQ(report.skipped.size(), 5) << report.skipped.join(u'\n').toStdString();
+}
+
+TEST(SkinFile, FontCharsetsWrittenAsIdentifiersAreRead)
+{
+    registerLauncherClasses();
+    struct Case {
+        const char *value;
+        int charset; // -1: refused and reported
+    } cases[] = {{"GB2312_CHARSET", 134}, {"gb2312_charset", 134}, {"DEFAULT_CHARSET", 1},
+                 {"OEM_CHARSET", 255},    {"134", 134},           {"NO_SUCH_CHARSET", -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        const QString text = QStringLiteral("object F: TuForm\n  Font.Charset = %1\nend\n").arg(QLatin1String(c.value));
+        auto form = newLauncherForm();
+        ReadReport report;
+        readSkin(encodeSkinLayers(textToStream(text)), *form, &report);
+        EXPECT_EQ(form->font()->charset(), c.charset < 0 ? Font::DefaultCharset : c.charset);
+        EXPECT_EQ(report.skipped.size(), c.charset < 0 ? 1 : 0);
+        // This program keeps storing the number.
+        if (c.charset > 1) {
+            EXPECT_TRUE(dump(*form).contains(QStringLiteral("Font.Charset = %1").arg(c.charset)));
+        }
+    }
 }
 
 TEST(SkinFile, BadFilesFailWithAMessage)

@@ -5,7 +5,7 @@
 #include "qtprint.h"
 
 #include "framework/error.h"
-#include "launcherlist/ciphers.h"
+#include "crypto/ciphers.h"
 #include "sources/albumpicture.h"
 #include "sources/albumupdatetool.h"
 #include "sources/clouddisktools.h"

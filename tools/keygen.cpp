@@ -1,13 +1,13 @@
 // Generates a new set of carried keys: a master password in the form of six GUIDs, a random launcher list
 // key text of 98 characters, and the two ciphertexts ("save" and "load") that reveal that key text under the
-// master password. The output is meant for launcherlist/keys.cpp or for the VORN_KEY_* variables.
+// master password. The output is meant for crypto/keys.cpp or for the VORN_KEY_* variables.
 //
 //   vorn_keygen [--master PASSWORD] [--key TEXT]
 //
 // --master and --key reuse a given master password or key text instead of drawing new ones.
 #include "framework/error.h"
-#include "launcherlist/ciphers.h"
-#include "launcherlist/cryptoprimitives.h"
+#include "crypto/ciphers.h"
+#include "crypto/cryptoprimitives.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,5 @@
 #include "skin/peers/peerbase.h"
 
-#include "app/application.h"
 #include "framework/error.h"
 #include "skin/peers/peerutil.h"
 
@@ -182,14 +181,37 @@ void PeerBase::applyDesignState()
     }
 }
 
+namespace {
+
+PeerErrorReporter &errorReporter()
+{
+    static PeerErrorReporter reporter;
+    return reporter;
+}
+
+void reportError(const QString &message)
+{
+    if (errorReporter())
+        errorReporter()(message);
+    else
+        qWarning("vorn: %s", qPrintable(message));
+}
+
+} // namespace
+
+void setPeerErrorReporter(PeerErrorReporter reporter)
+{
+    errorReporter() = std::move(reporter);
+}
+
 void PeerBase::runAction(const std::function<void()> &action)
 {
     try {
         action();
     } catch (const Error &e) {
-        Application::showException(e.message());
+        reportError(e.message());
     } catch (const std::exception &e) {
-        Application::showException(QString::fromLocal8Bit(e.what()));
+        reportError(QString::fromLocal8Bit(e.what()));
     }
 }
 

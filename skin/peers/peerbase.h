@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace vorn {
 
 class PeerBase : public ControlPeer {
@@ -45,5 +47,10 @@ private:
 
 // Installs the peer factory for every launcher class; the desktop program and the renderer call it once.
 void installLauncherPeers();
+
+// Shows an unexpected failure of a control's action (the desktop program installs its error dialog; without
+// a reporter the message goes to the log). Peers sit below the program and cannot call it themselves.
+using PeerErrorReporter = std::function<void(const QString &message)>;
+void setPeerErrorReporter(PeerErrorReporter reporter);
 
 } // namespace vorn

@@ -40,7 +40,7 @@ struct LLauncher {
     std::vector<LEntry> entries;
 };
 
-// The documented trailer passwords.
+// The built-in trailer passwords.
 const std::u16string &trailerInnerPassword();
 const std::u16string &trailerOuterPassword();
 

@@ -1,4 +1,4 @@
-#include "launcherlist/cryptoprimitives.h"
+#include "crypto/cryptoprimitives.h"
 
 #include "framework/error.h"
 

@@ -1,8 +1,8 @@
-#include "launcherlist/ciphers.h"
+#include "crypto/ciphers.h"
 
 #include "framework/error.h"
-#include "launcherlist/cryptoprimitives.h"
-#include "launcherlist/keys.h"
+#include "crypto/cryptoprimitives.h"
+#include "crypto/keys.h"
 
 #include <QFile>
 

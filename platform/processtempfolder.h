@@ -1,0 +1,30 @@
+#pragma once
+// A temporary folder of this process alone: "vorn-UID-PID" in the temporary folder, made readable by its
+// user only. It goes with its files when the object is destroyed, and also when the process is ended by
+// SIGTERM, SIGINT or SIGHUP; making one removes the folders that ended processes of the same user left
+// behind (after a crash or SIGKILL).
+#include <QString>
+
+namespace vorn {
+
+class ProcessTempFolder {
+public:
+    ProcessTempFolder();
+    ~ProcessTempFolder();
+    ProcessTempFolder(const ProcessTempFolder &) = delete;
+    ProcessTempFolder &operator=(const ProcessTempFolder &) = delete;
+
+    // Empty when the folder could not be made.
+    QString path() const { return m_path; }
+    // The path of a file `name` in the folder; the file is removed with the folder. At most kMaxFiles names.
+    QString filePath(const QString &name);
+
+    static constexpr int kMaxFiles = 8;
+    // The folder name's prefix: "vorn-UID-".
+    static QString namePrefix();
+
+private:
+    QString m_path;
+};
+
+} // namespace vorn
