@@ -2,6 +2,7 @@
 
 #include "app/batchbuild.h"
 #include "app/dialogs.h"
+#include "designer/componentpicker.h"
 #include "designer/designcanvas.h"
 #include "designer/formdesigner.h"
 #include "designer/skindocument.h"
@@ -44,8 +45,16 @@ SkinFormView::SkinFormView(QWidget *parent)
         return save ? dialogs::saveFileName(parent, QStringLiteral("另存为"), QString(), filter, QString())
                     : dialogs::openFileName(parent, QStringLiteral("打开"), QString(), filter);
     });
+    m_picker = new ComponentPicker;
+    m_picker->setDesigner(m_designer.get());
+    auto *left = new QWidget;
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(2);
+    leftLayout->addWidget(m_picker);
+    leftLayout->addWidget(m_inspector, 1);
     auto *split = new QSplitter(this);
-    split->addWidget(m_inspector);
+    split->addWidget(left);
     split->addWidget(m_scroll);
     split->setStretchFactor(1, 1);
     split->setSizes({280, 900});
@@ -100,6 +109,7 @@ SkinFormView::~SkinFormView()
     // The designer lets go of the form before the document frees it; the panes no longer listen.
     m_designer->disconnect(this);
     m_inspector->setDocument(nullptr);
+    m_picker->setDesigner(nullptr);
     m_designer.reset();
 }
 

@@ -11,6 +11,7 @@ class QScrollArea;
 
 namespace vorn {
 
+class ComponentPicker;
 class DesignCanvas;
 class InspectorGrid;
 class FormDesigner;
@@ -32,6 +33,7 @@ public:
     SkinDocument &document() const { return *m_doc; }
     FormDesigner &designer() const { return *m_designer; }
     InspectorGrid &inspector() const { return *m_inspector; }
+    ComponentPicker &picker() const { return *m_picker; }
 
     // Saves to the document's path, or asks for one; false when nothing was written.
     bool save();
@@ -49,6 +51,7 @@ private:
     std::unique_ptr<FormDesigner> m_designer;
     QScrollArea *m_scroll;
     InspectorGrid *m_inspector;
+    ComponentPicker *m_picker;
     DesignCanvas *m_canvas = nullptr;
     QAction *m_openAction, *m_saveAction, *m_saveAsAction, *m_undoAction, *m_redoAction, *m_previewAction,
         *m_closeAction, *m_separator, *m_snapAction;

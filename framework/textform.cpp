@@ -81,7 +81,7 @@ public:
     }
 
     // Several components, each behind its signature, ended by a zero byte: their blocks one after another.
-    QString runList()
+    void runList()
     {
         while (r.peekByte() != 0) {
             if (r.left() < 4 || std::memcmp(r.take(4), kStreamSignature, 4) != 0)
@@ -91,7 +91,7 @@ public:
         r.readByte();
         if (!r.atEnd())
             r.fail(QStringLiteral("unexpected bytes after the last component"));
-        return out;
+        flush();
     }
 
 private:
@@ -818,8 +818,13 @@ QByteArray textToStream(const QString &text)
     return utf8TextToStream(text.toUtf8());
 }
 
-QString streamListToText(const QByteArray &list) { return TextWriter(list).runList(); }
+QString streamListToText(const QByteArray &list)
+{
+    QByteArray text;
+    TextWriter(list, [&](QByteArrayView piece) { text += piece; }).runList();
+    return QString::fromUtf8(text);
+}
 
-QByteArray textToStreamList(const QString &text) { return TextReader(text).runList(); }
+QByteArray textToStreamList(const QString &text) { return TextReader(text.toUtf8(), {}).runList(); }
 
 } // namespace vorn

@@ -2,6 +2,7 @@
 // cannot damage the form, the checked property API, the layout and handle rules, and the designer driven
 // with the mouse and the keyboard.
 #include "designer/componentclipboard.h"
+#include "designer/componentpicker.h"
 #include "designer/designcanvas.h"
 #include "designer/formdesigner.h"
 #include "designer/layoutrules.h"
@@ -533,4 +534,33 @@ TEST_F(Designer, DesignerAndFormGoInEitherOrder)
     other.reset(); // the document and its form go first
     EXPECT_TRUE(second.selection().empty());
     delete host;
+}
+
+TEST_F(Designer, PickerListsFollowsAndSelects)
+{
+    ComponentPicker picker;
+    picker.setDesigner(designer.get());
+    auto names = [&] {
+        QStringList out;
+        for (int i = 0; i < picker.count(); ++i)
+            out << picker.componentAt(i)->name();
+        return out.join(u' ');
+    };
+    EXPECT_EQ(names(), QStringLiteral("LoginForm StartBtn CloseBtn Info Tree Inner")); // the form, then ownership order
+    click("Info");
+    EXPECT_EQ(picker.currentText(), QStringLiteral("Info"));
+    click("StartBtn", Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(picker.currentIndex(), -1); // several selected: no current item
+    key(Qt::Key_Delete);
+    EXPECT_EQ(names(), QStringLiteral("LoginForm CloseBtn Tree Inner"));
+    doc.undoStack()->undo();
+    EXPECT_TRUE(names().contains(QStringLiteral("StartBtn")));
+    doc.rename(find(doc, "Tree"), QStringLiteral("Servers"));
+    EXPECT_TRUE(names().contains(QStringLiteral("Servers")));
+    picker.setFocus();
+    picker.activated(picker.findText(QStringLiteral("CloseBtn"))); // choosing an item selects its component
+    EXPECT_EQ(selectedNames(), std::vector<QString>{QStringLiteral("CloseBtn")});
+    picker.activated(0);
+    EXPECT_EQ(selectedNames(), std::vector<QString>{QStringLiteral("LoginForm")});
+    EXPECT_TRUE(designer->handleRects().empty());
 }
