@@ -1,6 +1,7 @@
 #include "designer/formdesigner.h"
 
 #include "designer/componentclipboard.h"
+#include "designer/designerdialogs.h"
 #include "designer/designoverlay.h"
 #include "designer/layoutrules.h"
 #include "framework/componentstream.h"
@@ -602,6 +603,22 @@ void FormDesigner::openVerbMenu(QPoint global)
     cut->setEnabled(canCopy());
     paste->setEnabled(canPaste());
     del->setEnabled(canCopy());
+    menu->addAction(QStringLiteral("Tab顺序"), this, [this] {
+        TabOrderDialog dialog(*this, m_host);
+        dialog.exec();
+    });
+    if (!m_selection.empty() && m_selection.front() != m_form) {
+        if (m_selection.size() == 1) {
+            QMenu *order = menu->addMenu(QStringLiteral("控件"));
+            order->addAction(QStringLiteral("停放到前"), this, [this] { alignSelection(layout::BringToFront); });
+            order->addAction(QStringLiteral("停放到后"), this, [this] { alignSelection(layout::SendToBack); });
+        }
+        QMenu *size = menu->addMenu(QStringLiteral("位置和大小"));
+        size->addAction(QStringLiteral("控件大小修正"), this, [this] {
+            SizeFixDialog dialog(*this, m_host);
+            dialog.exec();
+        });
+    }
     m_menu = menu;
     menu->popup(global);
 }

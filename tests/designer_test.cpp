@@ -4,6 +4,7 @@
 #include "designer/componentclipboard.h"
 #include "designer/componentpicker.h"
 #include "designer/designcanvas.h"
+#include "designer/designerdialogs.h"
 #include "designer/formdesigner.h"
 #include "designer/layoutrules.h"
 #include "designer/skindocument.h"
@@ -21,6 +22,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QImage>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -563,4 +565,57 @@ TEST_F(Designer, PickerListsFollowsAndSelects)
     picker.activated(0);
     EXPECT_EQ(selectedNames(), std::vector<QString>{QStringLiteral("LoginForm")});
     EXPECT_TRUE(designer->handleRects().empty());
+}
+
+TEST(DesignerDialogs, SizeCorrectionTable)
+{
+    const std::vector<QRect> three = {{0, 0, 40, 10}, {0, 0, 60, 30}, {0, 0, 50, 20}};
+    auto sizes = [](const std::vector<QRect> &r) {
+        std::vector<QSize> out;
+        for (const QRect &q : r)
+            out.push_back(q.size());
+        return out;
+    };
+    EXPECT_EQ(sizes(fixSizes(three, 1, 0, 2, 0)), (std::vector<QSize>{{40, 30}, {40, 30}, {40, 30}}));
+    EXPECT_EQ(sizes(fixSizes(three, 0, 0, 1, 0)), (std::vector<QSize>{{40, 10}, {60, 10}, {50, 10}}));
+    EXPECT_EQ(sizes(fixSizes(three, 3, 7, 0, 0)), (std::vector<QSize>{{7, 10}, {7, 30}, {7, 20}}));
+    EXPECT_TRUE(fixSizes({}, 1, 0, 1, 0).empty());
+}
+
+TEST_F(Designer, VerbMenuAndItsDialogsAreUndoableSteps)
+{
+    click("StartBtn");
+    click("CloseBtn", Qt::LeftButton, Qt::ShiftModifier);
+    SizeFixDialog size(*designer);
+    size.setModes(2, 1); // the largest width, the smallest height
+    size.setValues(QString(), QString());
+    ASSERT_TRUE(size.apply());
+    EXPECT_EQ(find(doc, "StartBtn")->boundsRect().size(), QSize(40, 20));
+    EXPECT_EQ(find(doc, "CloseBtn")->boundsRect().size(), QSize(40, 20));
+    EXPECT_EQ(doc.undoStack()->count(), 1);
+    size.setModes(3, 0);
+    EXPECT_FALSE(size.apply()); // no number: nothing applied
+    EXPECT_EQ(doc.undoStack()->count(), 1);
+
+    designer->selectOnly(find(doc, "Tree")); // a container: its windowed children
+    TabOrderDialog tabs(*designer);
+    ASSERT_EQ(tabs.list()->count(), 1);
+    designer->selectOnly(find(doc, "Inner")); // a child without children: its container's children
+    EXPECT_EQ(tabOrderControls(*designer).size(), 1u);
+
+    click("Info", Qt::RightButton);
+    ASSERT_TRUE(designer->verbMenu());
+    QStringList entries;
+    for (QAction *a : designer->verbMenu()->actions())
+        entries << a->text();
+    EXPECT_EQ(entries.join(u' '), QStringLiteral("编辑 Tab顺序 控件 位置和大小"));
+    designer->verbMenu()->close();
+    QTest::qWait(1);
+    mouse(QEvent::MouseButtonPress, doc.form()->widget(), doc.form()->widget()->mapToGlobal(QPoint(290, 190)), Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, doc.form()->widget(), doc.form()->widget()->mapToGlobal(QPoint(290, 190)), Qt::RightButton);
+    entries.clear();
+    for (QAction *a : designer->verbMenu()->actions())
+        entries << a->text();
+    EXPECT_EQ(entries.join(u' '), QStringLiteral("编辑 Tab顺序")); // the form itself: no control commands
+    designer->verbMenu()->close();
 }

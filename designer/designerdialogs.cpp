@@ -1,0 +1,214 @@
+#include "designer/designerdialogs.h"
+
+#include "designer/formdesigner.h"
+#include "framework/error.h"
+#include "skin/launcherform.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace vorn {
+
+std::vector<QRect> fixSizes(const std::vector<QRect> &rects, int widthMode, int width, int heightMode, int height)
+{
+    std::vector<QRect> out = rects;
+    if (rects.empty())
+        return out;
+    auto pick = [&](int mode, int given, auto get) {
+        int v = get(rects.front());
+        for (const QRect &r : rects)
+            v = mode == 1 ? std::min(v, get(r)) : std::max(v, get(r));
+        return mode == 3 ? given : v;
+    };
+    if (widthMode >= 1 && widthMode <= 3) {
+        const int w = pick(widthMode, width, [](const QRect &r) { return r.width(); });
+        for (QRect &r : out)
+            r.setWidth(w);
+    }
+    if (heightMode >= 1 && heightMode <= 3) {
+        const int h = pick(heightMode, height, [](const QRect &r) { return r.height(); });
+        for (QRect &r : out)
+            r.setHeight(h);
+    }
+    return out;
+}
+
+std::vector<WinControl *> tabOrderControls(const FormDesigner &designer)
+{
+    const auto &sel = designer.selection();
+    WinControl *container = nullptr;
+    if (sel.size() == 1) {
+        auto *w = dynamic_cast<WinControl *>(sel.front());
+        if (!w)
+            return {};
+        container = w->controlCount() == 0 && w != designer.form() ? w->parent() : w;
+    } else {
+        for (Component *c : sel)
+            if (auto *w = dynamic_cast<WinControl *>(c)) {
+                container = w->parent();
+                break;
+            }
+    }
+    std::vector<WinControl *> out;
+    if (!container)
+        return out;
+    for (Control *c : container->controls())
+        if (auto *w = dynamic_cast<WinControl *>(c); w && w->owner() == designer.form())
+            out.push_back(w);
+    std::stable_sort(out.begin(), out.end(), [](WinControl *a, WinControl *b) { return a->tabOrder() < b->tabOrder(); });
+    return out;
+}
+
+// ---------------------------------------------------------------- size correction
+
+SizeFixDialog::SizeFixDialog(FormDesigner &designer, QWidget *parent) : QDialog(parent), m_designer(designer)
+{
+    setWindowTitle(QStringLiteral("控件大小修正"));
+    auto group = [this](const QString &title, const QStringList &entries, QButtonGroup *&buttons, QLineEdit *&value) {
+        auto *box = new QGroupBox(title);
+        auto *l = new QVBoxLayout(box);
+        buttons = new QButtonGroup(this);
+        for (int i = 0; i < entries.size(); ++i) {
+            auto *b = new QRadioButton(entries[i]);
+            buttons->addButton(b, i);
+            l->addWidget(b);
+        }
+        buttons->button(0)->setChecked(true);
+        value = new QLineEdit(QStringLiteral("0"));
+        value->setValidator(new QIntValidator(0, 100000, value)); // digits only
+        l->addWidget(value);
+        return box;
+    };
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(group(QStringLiteral("宽"),
+                          {QStringLiteral("无变化"), QStringLiteral("修正到最小宽度"), QStringLiteral("修正到最大宽度"),
+                           QStringLiteral("修正到指定宽度")},
+                          m_width, m_widthValue),
+                    0, 0);
+    grid->addWidget(group(QStringLiteral("高"),
+                          {QStringLiteral("无变化"), QStringLiteral("修正到最小高度"), QStringLiteral("修正到最大高度"),
+                           QStringLiteral("修正到指定高度")},
+                          m_height, m_heightValue),
+                    0, 1);
+    auto *box = new QDialogButtonBox;
+    box->addButton(QStringLiteral("确定(&O)"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    box->addButton(QStringLiteral("取消(&C)"), QDialogButtonBox::RejectRole);
+    connect(box, &QDialogButtonBox::accepted, this, [this] {
+        if (apply())
+            accept();
+    });
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    grid->addWidget(box, 1, 0, 1, 2);
+}
+
+void SizeFixDialog::setModes(int widthMode, int heightMode)
+{
+    m_width->button(widthMode)->setChecked(true);
+    m_height->button(heightMode)->setChecked(true);
+}
+
+void SizeFixDialog::setValues(const QString &width, const QString &height)
+{
+    m_widthValue->setText(width);
+    m_heightValue->setText(height);
+}
+
+bool SizeFixDialog::apply()
+{
+    bool okW = true, okH = true;
+    const int w = m_widthValue->text().toInt(&okW), h = m_heightValue->text().toInt(&okH);
+    if ((m_width->checkedId() == 3 && !okW) || (m_height->checkedId() == 3 && !okH))
+        return false; // an empty or bad number: nothing is applied and the dialog stays
+    std::vector<Control *> controls;
+    std::vector<QRect> rects;
+    for (Component *c : m_designer.selection())
+        if (auto *control = dynamic_cast<Control *>(c); control && control != m_designer.form()) {
+            controls.push_back(control);
+            rects.push_back(control->boundsRect());
+        }
+    const std::vector<QRect> after = fixSizes(rects, m_width->checkedId(), w, m_height->checkedId(), h);
+    std::vector<BoundsChange> changes;
+    for (size_t i = 0; i < controls.size(); ++i)
+        changes.push_back({controls[i], rects[i], after[i]});
+    m_designer.document().applyBounds(changes, QStringLiteral("控件大小修正"));
+    return true;
+}
+
+// ---------------------------------------------------------------- tab order
+
+TabOrderDialog::TabOrderDialog(FormDesigner &designer, QWidget *parent) : QDialog(parent), m_designer(designer)
+{
+    setWindowTitle(QStringLiteral("控件Tab顺序"));
+    resize(345, 300);
+    m_list = new QListWidget;
+    m_controls = tabOrderControls(designer);
+    for (WinControl *w : m_controls) {
+        auto *item = new QListWidgetItem(w->name(), m_list);
+        item->setData(Qt::UserRole, QVariant::fromValue<void *>(w));
+    }
+    auto *up = new QToolButton;
+    up->setArrowType(Qt::UpArrow);
+    auto *down = new QToolButton;
+    down->setArrowType(Qt::DownArrow);
+    connect(up, &QToolButton::clicked, this, [this] { moveCurrent(-1); });
+    connect(down, &QToolButton::clicked, this, [this] { moveCurrent(1); });
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        m_designer.selectOnly(static_cast<Component *>(item->data(Qt::UserRole).value<void *>()));
+    });
+    auto *arrows = new QVBoxLayout;
+    arrows->addWidget(up);
+    arrows->addWidget(down);
+    arrows->addStretch();
+    auto *box = new QDialogButtonBox;
+    box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    box->addButton(QStringLiteral("&Close"), QDialogButtonBox::RejectRole);
+    connect(box, &QDialogButtonBox::accepted, this, [this] {
+        apply();
+        accept();
+    });
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *grid = new QGridLayout(this);
+    grid->addLayout(arrows, 0, 0);
+    grid->addWidget(m_list, 0, 1);
+    grid->addWidget(box, 1, 0, 1, 2);
+}
+
+void TabOrderDialog::moveCurrent(int delta)
+{
+    const int row = m_list->currentRow();
+    const int to = row + delta;
+    if (row < 0 || to < 0 || to >= m_list->count())
+        return;
+    QListWidgetItem *item = m_list->takeItem(row);
+    m_list->insertItem(to, item);
+    m_list->setCurrentRow(to);
+}
+
+void TabOrderDialog::apply()
+{
+    SkinDocument &doc = m_designer.document();
+    std::vector<std::pair<WinControl *, int>> changes;
+    for (int i = 0; i < m_list->count(); ++i) {
+        auto *w = static_cast<WinControl *>(m_list->item(i)->data(Qt::UserRole).value<void *>());
+        if (w->tabOrder() != i && w->classInfo().findProperty(QStringLiteral("TabOrder")))
+            changes.push_back({w, i});
+    }
+    if (changes.empty())
+        return; // nothing changed: no step, and the skin stays unmodified
+    doc.undoStack()->beginMacro(QStringLiteral("Tab顺序"));
+    for (const auto &[w, order] : changes)
+        doc.setProperty({w}, QStringLiteral("TabOrder"), order);
+    doc.undoStack()->endMacro();
+}
+
+} // namespace vorn
