@@ -93,6 +93,12 @@ SkinFormView::SkinFormView(QWidget *parent)
     m_snapAction->setCheckable(true);
     m_snapAction->setChecked(m_designer->settings().snapping);
     connect(m_snapAction, &QAction::toggled, this, [this](bool on) { m_designer->settings().snapping = on; });
+    m_rulerAction = new QAction(QStringLiteral("隐藏标尺"), this);
+    m_rulerAction->setCheckable(true);
+    connect(m_rulerAction, &QAction::toggled, this, [this](bool hide) {
+        if (m_canvas)
+            m_canvas->setShowRuler(!hide);
+    });
     m_separator = new QAction(this);
     m_separator->setSeparator(true);
     m_previewAction = action(QStringLiteral("预览皮肤效果"), QKeySequence(Qt::CTRL | Qt::Key_F9), &SkinFormView::preview);
@@ -120,7 +126,7 @@ QString SkinFormView::filePath() const { return m_doc->filePath(); }
 QList<QAction *> SkinFormView::toolBarActions() const
 {
     return {m_openAction, m_saveAction, m_saveAsAction, m_separator, m_undoAction, m_redoAction,
-            m_snapAction, m_previewAction, m_closeAction};
+            m_snapAction, m_rulerAction, m_previewAction, m_closeAction};
 }
 
 void SkinFormView::updateTitle()
@@ -135,6 +141,7 @@ void SkinFormView::startDesign()
 {
     m_canvas = new DesignCanvas;
     m_canvas->setDesigner(m_designer.get());
+    m_canvas->setShowRuler(!m_rulerAction->isChecked());
     m_canvas->showForm(m_doc->form()->widget());
     m_scroll->setWidget(m_canvas); // deletes the canvas of the form shown before
     m_designer->beginDesign(m_canvas);

@@ -54,7 +54,7 @@ private:
     ComponentPicker *m_picker;
     DesignCanvas *m_canvas = nullptr;
     QAction *m_openAction, *m_saveAction, *m_saveAsAction, *m_undoAction, *m_redoAction, *m_previewAction,
-        *m_closeAction, *m_separator, *m_snapAction;
+        *m_closeAction, *m_separator, *m_snapAction, *m_rulerAction;
 };
 
 } // namespace vorn

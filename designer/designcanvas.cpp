@@ -1,16 +1,39 @@
 #include "designer/designcanvas.h"
 
 #include "designer/formdesigner.h"
+#include "skin/launcherform.h"
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 
 namespace vorn {
+
+namespace {
+
+QBrush hatch()
+{
+    QImage pattern(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            pattern.setPixel(x, y, (x % 2) == (y % 2) ? 0xFF808080 : 0xFFFFFFFF);
+    return QBrush(pattern);
+}
+
+} // namespace
 
 DesignCanvas::DesignCanvas(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
     setAutoFillBackground(false);
+}
+
+QPoint DesignCanvas::origin() const
+{
+    return {(m_showRuler ? kRulerWidth : 0) + m_frameSize, (m_showRuler ? kRulerHeight : 0) + m_frameSize};
 }
 
 void DesignCanvas::showForm(QWidget *formWidget)
@@ -19,23 +42,158 @@ void DesignCanvas::showForm(QWidget *formWidget)
         m_formWidget->removeEventFilter(this);
     m_formWidget = formWidget;
     formWidget->setParent(this);
-    formWidget->move(kMargin, kMargin);
     formWidget->show();
     formWidget->installEventFilter(this);
+    placeForm();
+}
+
+void DesignCanvas::placeForm()
+{
+    if (m_formWidget)
+        m_formWidget->move(origin());
     fitToForm();
+    update();
+}
+
+void DesignCanvas::setShowRuler(bool on)
+{
+    if (on == m_showRuler)
+        return;
+    m_showRuler = on;
+    placeForm();
+}
+
+void DesignCanvas::setFrameSize(int size)
+{
+    if (size <= 0 || size == m_frameSize)
+        return;
+    m_frameSize = size;
+    placeForm();
 }
 
 void DesignCanvas::fitToForm()
 {
     if (m_formWidget)
-        resize(m_formWidget->width() + 2 * kMargin, m_formWidget->height() + 2 * kMargin);
+        resize(origin().x() + m_formWidget->width() + m_frameSize + kMargin,
+               origin().y() + m_formWidget->height() + m_frameSize + kMargin);
 }
 
 bool DesignCanvas::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_formWidget && event->type() == QEvent::Resize)
+    if (watched == m_formWidget && event->type() == QEvent::Resize) {
         fitToForm();
+        update();
+    }
     return false;
+}
+
+void DesignCanvas::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    p.fillRect(event->rect(), Qt::white);
+    const QPoint o = origin();
+    if (m_showRuler) {
+        p.setPen(Qt::black);
+        QFont f = font();
+        f.setPixelSize(9);
+        p.setFont(f);
+        // Ticks every 5 pixels from the form's edge, longer every 50, a label every 100.
+        for (int k = 0, x = o.x(); x < width(); ++k, x += 5) {
+            const int top = k % 20 == 0 ? 3 : k % 10 == 0 ? 13 : 18;
+            p.drawLine(x, 21, x, top);
+            if (k % 20 == 0)
+                p.drawText(x + 4, 11, QString::number(100 * (k / 20)));
+        }
+        for (int k = 0, y = o.y(); y < height(); ++k, y += 5) {
+            const int left = k % 20 == 0 ? 7 : k % 10 == 0 ? 17 : 22;
+            p.drawLine(25, y, left, y);
+            if (k % 20 == 0) {
+                p.save();
+                p.translate(11, y + 2);
+                p.rotate(90);
+                p.drawText(0, 0, QString::number(100 * (k / 20)));
+                p.restore();
+            }
+        }
+    }
+    if (m_formWidget && m_zone == None) {
+        const int fs = m_frameSize;
+        const QRect r(o, m_formWidget->size());
+        const QBrush band = hatch();
+        p.fillRect(QRect(QPoint(r.left() - fs, r.top() - fs), QPoint(r.left() - 1, r.bottom() + fs)), band);
+        p.fillRect(QRect(QPoint(r.right() + 1, r.top() - fs), QPoint(r.right() + fs, r.bottom() + fs)), band);
+        p.fillRect(QRect(QPoint(r.left(), r.top() - fs), QPoint(r.right(), r.top() - 1)), band);
+        p.fillRect(QRect(QPoint(r.left(), r.bottom() + 1), QPoint(r.right(), r.bottom() + fs)), band);
+        p.setPen(Qt::black);
+        const QColor grey(0x80, 0x80, 0x80);
+        auto square = [&](int x, int y, const QColor &c) {
+            p.fillRect(x, y, fs, fs, c);
+            p.drawRect(x, y, fs - 1, fs - 1);
+        };
+        square(r.left() - fs, r.top() - fs, grey);
+        square(r.left() - fs, r.top() + (r.height() - fs) / 2, grey);
+        square(r.left() - fs, r.bottom() + 1, grey);
+        square(r.left() + (r.width() - fs) / 2, r.top() - fs, grey);
+        square(r.right() + 1, r.top() - fs, grey);
+        square(r.right() + 1, r.bottom() + 1, Qt::white); // the corner that resizes
+    }
+}
+
+int DesignCanvas::zoneAt(QPoint p, QPoint *offset) const
+{
+    if (!m_formWidget)
+        return None;
+    const int a = p.x() - m_formWidget->width() - origin().x(), b = p.y() - m_formWidget->height() - origin().y();
+    const bool right = a >= 0 && a <= 5 && b > -m_formWidget->height() && b <= 5;
+    const bool bottom = b >= 0 && b <= 5 && a > -m_formWidget->width() && a <= 5;
+    if (offset)
+        *offset = {a, b};
+    return (right ? Right : 0) | (bottom ? Bottom : 0);
+}
+
+static Qt::CursorShape zoneCursor(int zone)
+{
+    return zone == 3 ? Qt::SizeFDiagCursor : zone == 1 ? Qt::SizeHorCursor : zone == 2 ? Qt::SizeVerCursor : Qt::ArrowCursor;
+}
+
+void DesignCanvas::mousePressEvent(QMouseEvent *event)
+{
+    setFocus(Qt::MouseFocusReason);
+    const int zone = zoneAt(event->position().toPoint(), &m_grab);
+    if (zone == None || !m_designer || !m_designer->form())
+        return QWidget::mousePressEvent(event);
+    m_zone = zone;
+    m_startBounds = m_designer->form()->boundsRect();
+    setCursor(zoneCursor(zone));
+    update();
+}
+
+void DesignCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    if (m_zone == None) {
+        setCursor(zoneCursor(zoneAt(p)));
+        return;
+    }
+    TuForm *form = m_designer ? m_designer->form() : nullptr;
+    if (!form)
+        return;
+    const int w = (m_zone & Right) ? std::max(1, p.x() - m_grab.x() - origin().x()) : form->width();
+    const int h = (m_zone & Bottom) ? std::max(1, p.y() - m_grab.y() - origin().y()) : form->height();
+    form->setBounds(form->left(), form->top(), w, h);
+}
+
+void DesignCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_zone == None)
+        return QWidget::mouseReleaseEvent(event);
+    m_zone = None;
+    setCursor(Qt::ArrowCursor);
+    TuForm *form = m_designer ? m_designer->form() : nullptr;
+    // One step, and only when the size changed: a click on the frame is no edit.
+    if (form)
+        m_designer->document().recordBounds({{form, m_startBounds, form->boundsRect()}}, QStringLiteral("窗体大小"));
+    update();
 }
 
 void DesignCanvas::keyPressEvent(QKeyEvent *event)
@@ -44,12 +202,6 @@ void DesignCanvas::keyPressEvent(QKeyEvent *event)
         m_designer->keyPress(event);
     else
         QWidget::keyPressEvent(event);
-}
-
-void DesignCanvas::mousePressEvent(QMouseEvent *event)
-{
-    setFocus(Qt::MouseFocusReason);
-    QWidget::mousePressEvent(event);
 }
 
 } // namespace vorn

@@ -1,6 +1,9 @@
 #pragma once
-// The white area the designed form sits on, with a margin around it. It holds the keyboard focus for the
-// design (the designed controls take none) and hands keys to the designer.
+// The white area the designed form sits on: pixel rulers along the top and the left (ticks every 5 pixels,
+// a label every 100, counted from the form's edges), a hatched frame around the form whose right edge,
+// bottom edge and corner resize the form by dragging, and a margin beyond it. It holds the keyboard focus
+// for the design (the designed controls take none) and hands keys to the designer. It scrolls inside the
+// surrounding scroll area, rulers included.
 #include <QWidget>
 
 namespace vorn {
@@ -10,22 +13,42 @@ class FormDesigner;
 class DesignCanvas : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kMargin = 12;
+    static constexpr int kRulerWidth = 27, kRulerHeight = 23, kMargin = 20;
 
     explicit DesignCanvas(QWidget *parent = nullptr);
     void setDesigner(FormDesigner *designer) { m_designer = designer; }
-    // Puts the form's widget at the margin and sizes the canvas around it.
+    // Puts the form's widget at the origin and sizes the canvas around it.
     void showForm(QWidget *formWidget);
     void fitToForm();
 
+    bool showRuler() const { return m_showRuler; }
+    void setShowRuler(bool on);
+    int frameSize() const { return m_frameSize; }
+    void setFrameSize(int size); // 0 or less is ignored
+    // Where the form's top-left corner sits.
+    QPoint origin() const;
+    bool isResizingForm() const { return m_zone != 0; }
+
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum Zone { None = 0, Right = 1, Bottom = 2, Corner = 3 };
+    int zoneAt(QPoint p, QPoint *offset = nullptr) const;
+    void placeForm();
+
     FormDesigner *m_designer = nullptr;
     QWidget *m_formWidget = nullptr;
+    bool m_showRuler = true;
+    int m_frameSize = 8;
+    int m_zone = None;
+    QPoint m_grab;      // how far past the edges the press was
+    QRect m_startBounds; // the form's bounds at the press
 };
 
 } // namespace vorn

@@ -619,3 +619,24 @@ TEST_F(Designer, VerbMenuAndItsDialogsAreUndoableSteps)
     EXPECT_EQ(entries.join(u' '), QStringLiteral("编辑 Tab顺序")); // the form itself: no control commands
     designer->verbMenu()->close();
 }
+
+TEST_F(Designer, FrameDragResizesTheFormAsOneStepAndRulersMoveIt)
+{
+    const QPoint o = canvas->origin();
+    EXPECT_EQ(o, QPoint(DesignCanvas::kRulerWidth + 8, DesignCanvas::kRulerHeight + 8));
+    EXPECT_EQ(doc.form()->widget()->pos(), o);
+    const QPoint corner = o + QPoint(300 + 3, 200 + 3); // 3 pixels past both edges: the corner
+    QTest::mousePress(canvas, Qt::LeftButton, {}, corner);
+    QTest::mouseMove(canvas, corner + QPoint(40, 10));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, corner + QPoint(40, 10));
+    EXPECT_EQ(QSize(doc.form()->clientWidth(), doc.form()->clientHeight()), QSize(340, 210));
+    EXPECT_EQ(doc.undoStack()->count(), 1);
+    const QPoint above = o + QPoint(300 + 3, -2); // right of the form but above its top: nothing
+    QTest::mousePress(canvas, Qt::LeftButton, {}, above);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, above + QPoint(30, 0));
+    EXPECT_EQ(doc.form()->clientWidth(), 340);
+    doc.undoStack()->undo();
+    EXPECT_EQ(doc.form()->clientWidth(), 300);
+    canvas->setShowRuler(false);
+    EXPECT_EQ(doc.form()->widget()->pos(), QPoint(8, 8));
+}
