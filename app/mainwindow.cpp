@@ -187,6 +187,7 @@ SkinDocumentWindow *MainWindow::openSkin(const QString &path, bool batch)
         return nullptr;
     QMdiSubWindow *tab = m_area->addSubWindow(document);
     tab->setAttribute(Qt::WA_DeleteOnClose);
+    document->show(); // it was kept hidden while it read its file
     tab->show();
     m_area->setActiveSubWindow(tab);
     return guard;

@@ -77,6 +77,7 @@ TEST_F(Startup, WithoutUsableArgumentOpensAnEmptyTabThenTheDefaultSkin)
         EXPECT_TRUE(empty->filePath().isEmpty());
         EXPECT_EQ(empty->windowTitle(), QStringLiteral("登陆器皮肤编辑"));
         ASSERT_NE(loaded->form(), nullptr);
+        EXPECT_FALSE(loaded->isHidden()); // read while hidden, shown once it is a tab
         EXPECT_EQ(loaded->filePath(), skin);
         EXPECT_TRUE(loaded->form()->designing());
         EXPECT_EQ(w.documentArea()->currentSubWindow()->widget(), loaded);
