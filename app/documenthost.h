@@ -45,6 +45,9 @@ public:
     virtual bool loadSkin(const QString &path, bool batch) = 0;
     // The skin file shown, empty for a new design.
     virtual QString filePath() const = 0;
+    // A document opened from a file that is not the operator's (the default skin the program carries):
+    // 保存 asks for a path like 另存为.
+    virtual void setTemplate(bool on) { Q_UNUSED(on); }
 
 Q_SIGNALS:
     // A batch build has ended; `built` tells whether the launcher was written (the program then ends).

@@ -164,7 +164,8 @@ void MainWindow::startUp()
     if (!argument.isEmpty() && QFileInfo(argument).isFile())
         openDocument(argument, true);
     else
-        openSkin(m_startup.defaultSkinPath, false);
+        if (SkinDocumentWindow *d = openSkin(m_startup.defaultSkinPath, false))
+            d->setTemplate(true); // the program's own copy: saving asks where to keep the design
 }
 
 SkinDocumentWindow *MainWindow::openSkin(const QString &path, bool batch)

@@ -162,6 +162,7 @@ bool SkinFormView::loadSkin(const QString &path, bool batch)
             Q_EMIT batchFinished(false);
         return false;
     }
+    m_template = false;
     startDesign();
     updateTitle();
     if (batch)
@@ -171,7 +172,7 @@ bool SkinFormView::loadSkin(const QString &path, bool batch)
 
 bool SkinFormView::save()
 {
-    if (m_doc->filePath().isEmpty())
+    if (m_doc->filePath().isEmpty() || m_template)
         return saveAs();
     try {
         m_doc->save(m_doc->filePath());
@@ -184,7 +185,7 @@ bool SkinFormView::save()
 
 bool SkinFormView::saveAs()
 {
-    const QString start = m_doc->filePath().isEmpty() ? QDir::currentPath() : m_doc->filePath();
+    const QString start = m_doc->filePath().isEmpty() || m_template ? QDir::currentPath() : m_doc->filePath();
     const QString path = dialogs::saveFileName(this, QStringLiteral("另存为"), start, kSkinFilter,
                                                QStringLiteral("vornskin"));
     if (path.isEmpty())
@@ -195,6 +196,7 @@ bool SkinFormView::saveAs()
         dialogs::error(this, e.message());
         return false;
     }
+    m_template = false;
     return true;
 }
 

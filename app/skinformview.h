@@ -28,6 +28,7 @@ public:
     QString filePath() const override;
     QList<QAction *> toolBarActions() const override;
     bool queryClose() override;
+    void setTemplate(bool on) override { m_template = on; }
 
     TuForm *form() const;
     SkinDocument &document() const { return *m_doc; }
@@ -50,6 +51,7 @@ private:
     std::unique_ptr<SkinDocument> m_doc;
     std::unique_ptr<FormDesigner> m_designer;
     QScrollArea *m_scroll;
+    bool m_template = false;
     InspectorGrid *m_inspector;
     ComponentPicker *m_picker;
     DesignCanvas *m_canvas = nullptr;

@@ -697,3 +697,34 @@ TEST(FileTypes, ExecLineQuotesThePath)
     for (const Case &c : cases)
         EXPECT_EQ(desktopExecArgument(QString::fromUtf8(c.path)), QString::fromUtf8(c.exec)) << c.path;
 }
+
+TEST_F(Startup, SavingTheDefaultSkinAsksWhereToKeepTheDesign)
+{
+    const QString skin = defaultSkinFile();
+    MainWindow &w = makeWindow(QString(), skin);
+    start();
+    auto *loaded = qobject_cast<SkinFormView *>(w.documents()[1]);
+    ASSERT_TRUE(loaded);
+    const QString target = dir.filePath(QStringLiteral("mine.vornskin"));
+    QStringList asked;
+    dialogs::setFileHandler([&](dialogs::FileKind kind, const QString &, const QString &, const QString &) {
+        asked << (kind == dialogs::FileKind::Save ? QStringLiteral("save") : QStringLiteral("other"));
+        return target;
+    });
+    const QByteArray before = [&] {
+        QFile f(skin);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    EXPECT_TRUE(loaded->save());
+    EXPECT_EQ(asked, QStringList{QStringLiteral("save")});
+    EXPECT_TRUE(QFileInfo(target).isFile());
+    EXPECT_EQ(loaded->filePath(), target);
+    QFile f(skin);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), before); // the program's own copy is untouched
+    EXPECT_TRUE(loaded->save()); // from now on 保存 writes the operator's file without asking
+    EXPECT_EQ(asked.size(), 1);
+    dialogs::setFileHandler({});
+    window.reset();
+}
