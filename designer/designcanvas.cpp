@@ -84,6 +84,9 @@ bool DesignCanvas::eventFilter(QObject *watched, QEvent *event)
         fitToForm();
         update();
     }
+    // The form's Left and Top are where the launcher window opens, not where it sits on the canvas.
+    if (watched == m_formWidget && event->type() == QEvent::Move && m_formWidget->pos() != origin())
+        m_formWidget->move(origin());
     return false;
 }
 
@@ -178,8 +181,8 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent *event)
     TuForm *form = m_designer ? m_designer->form() : nullptr;
     if (!form)
         return;
-    const int w = (m_zone & Right) ? std::max(1, p.x() - m_grab.x() - origin().x()) : form->width();
-    const int h = (m_zone & Bottom) ? std::max(1, p.y() - m_grab.y() - origin().y()) : form->height();
+    const int w = (m_zone & Right) ? std::max(kMinimumFormSize, p.x() - m_grab.x() - origin().x()) : form->width();
+    const int h = (m_zone & Bottom) ? std::max(kMinimumFormSize, p.y() - m_grab.y() - origin().y()) : form->height();
     form->setBounds(form->left(), form->top(), w, h);
 }
 

@@ -14,6 +14,7 @@ class DesignCanvas : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kRulerWidth = 27, kRulerHeight = 23, kMargin = 20;
+    static constexpr int kMinimumFormSize = 16; // a frame drag never makes the form smaller
 
     explicit DesignCanvas(QWidget *parent = nullptr);
     void setDesigner(FormDesigner *designer) { m_designer = designer; }

@@ -85,7 +85,7 @@ SizeFixDialog::SizeFixDialog(FormDesigner &designer, QWidget *parent) : QDialog(
         }
         buttons->button(0)->setChecked(true);
         value = new QLineEdit(QStringLiteral("0"));
-        value->setValidator(new QIntValidator(0, 100000, value)); // digits only
+        value->setValidator(new QIntValidator(1, 32767, value)); // digits only
         l->addWidget(value);
         return box;
     };
@@ -127,8 +127,9 @@ bool SizeFixDialog::apply()
 {
     bool okW = true, okH = true;
     const int w = m_widthValue->text().toInt(&okW), h = m_heightValue->text().toInt(&okH);
-    if ((m_width->checkedId() == 3 && !okW) || (m_height->checkedId() == 3 && !okH))
-        return false; // an empty or bad number: nothing is applied and the dialog stays
+    auto bad = [](bool ok, int v) { return !ok || v < 1 || v > 32767; };
+    if ((m_width->checkedId() == 3 && bad(okW, w)) || (m_height->checkedId() == 3 && bad(okH, h)))
+        return false; // both are checked before anything is applied: a bad number changes nothing
     std::vector<Control *> controls;
     std::vector<QRect> rects;
     for (Component *c : m_designer.selection())

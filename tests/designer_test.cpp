@@ -593,8 +593,9 @@ TEST_F(Designer, VerbMenuAndItsDialogsAreUndoableSteps)
     EXPECT_EQ(find(doc, "StartBtn")->boundsRect().size(), QSize(40, 20));
     EXPECT_EQ(find(doc, "CloseBtn")->boundsRect().size(), QSize(40, 20));
     EXPECT_EQ(doc.undoStack()->count(), 1);
-    size.setModes(3, 0);
-    EXPECT_FALSE(size.apply()); // no number: nothing applied
+    size.setModes(3, 3);
+    size.setValues(QStringLiteral("30"), QString());
+    EXPECT_FALSE(size.apply()); // the height is no number: the width is not applied either
     EXPECT_EQ(doc.undoStack()->count(), 1);
 
     designer->selectOnly(find(doc, "Tree")); // a container: its windowed children
@@ -639,4 +640,10 @@ TEST_F(Designer, FrameDragResizesTheFormAsOneStepAndRulersMoveIt)
     EXPECT_EQ(doc.form()->clientWidth(), 300);
     canvas->setShowRuler(false);
     EXPECT_EQ(doc.form()->widget()->pos(), QPoint(8, 8));
+    doc.setProperty({doc.form()}, QStringLiteral("Left"), 100); // where the launcher opens, not on the canvas
+    EXPECT_EQ(doc.form()->widget()->pos(), QPoint(8, 8));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(8 + 300, 8 + 100)); // the right edge
+    QTest::mouseMove(canvas, QPoint(8, 8 + 100));                             // past the left edge
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(8, 8 + 100));
+    EXPECT_EQ(doc.form()->clientWidth(), DesignCanvas::kMinimumFormSize);
 }
