@@ -16,7 +16,9 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QScrollArea>
+#include <QComboBox>
 #include <QSplitter>
+#include <QWidgetAction>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -99,6 +101,18 @@ SkinFormView::SkinFormView(QWidget *parent)
         if (m_canvas)
             m_canvas->setShowRuler(!hide);
     });
+    m_zoomBox = new QComboBox;
+    for (int z : {50, 67, 100, 150, 200, 300, 400})
+        m_zoomBox->addItem(QStringLiteral("%1 %").arg(z), z);
+    m_zoomBox->setCurrentIndex(2);
+    m_zoomBox->setToolTip(QStringLiteral("缩放（Ctrl+滚轮）"));
+    connect(m_zoomBox, &QComboBox::activated, this, [this](int i) {
+        if (m_canvas)
+            m_canvas->setZoom(m_zoomBox->itemData(i).toInt());
+    });
+    auto *zoom = new QWidgetAction(this);
+    zoom->setDefaultWidget(m_zoomBox);
+    m_zoomAction = zoom;
     m_separator = new QAction(this);
     m_separator->setSeparator(true);
     m_previewAction = action(QStringLiteral("预览皮肤效果"), QKeySequence(Qt::CTRL | Qt::Key_F9), &SkinFormView::preview);
@@ -126,7 +140,7 @@ QString SkinFormView::filePath() const { return m_doc->filePath(); }
 QList<QAction *> SkinFormView::toolBarActions() const
 {
     return {m_openAction, m_saveAction, m_saveAsAction, m_separator, m_undoAction, m_redoAction,
-            m_snapAction, m_rulerAction, m_previewAction, m_closeAction};
+            m_snapAction, m_rulerAction, m_zoomAction, m_previewAction, m_closeAction};
 }
 
 void SkinFormView::updateTitle()
@@ -142,6 +156,10 @@ void SkinFormView::startDesign()
     m_canvas = new DesignCanvas;
     m_canvas->setDesigner(m_designer.get());
     m_canvas->setShowRuler(!m_rulerAction->isChecked());
+    connect(m_canvas, &DesignCanvas::zoomChanged, this, [this](int z) {
+        m_zoomBox->setCurrentIndex(std::max(0, m_zoomBox->findData(z)));
+    });
+    m_zoomBox->setCurrentIndex(m_zoomBox->findData(100));
     m_canvas->showForm(m_doc->form()->widget());
     m_scroll->setWidget(m_canvas); // deletes the canvas of the form shown before
     m_designer->beginDesign(m_canvas);

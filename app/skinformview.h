@@ -7,6 +7,7 @@
 #include <memory>
 
 class QAction;
+class QComboBox;
 class QScrollArea;
 
 namespace vorn {
@@ -56,7 +57,8 @@ private:
     ComponentPicker *m_picker;
     DesignCanvas *m_canvas = nullptr;
     QAction *m_openAction, *m_saveAction, *m_saveAsAction, *m_undoAction, *m_redoAction, *m_previewAction,
-        *m_closeAction, *m_separator, *m_snapAction, *m_rulerAction;
+        *m_closeAction, *m_separator, *m_snapAction, *m_rulerAction, *m_zoomAction;
+    QComboBox *m_zoomBox;
 };
 
 } // namespace vorn

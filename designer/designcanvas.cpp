@@ -7,7 +7,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QApplication>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QWheelEvent>
 
 namespace vorn {
 
@@ -22,7 +26,87 @@ QBrush hatch()
     return QBrush(pattern);
 }
 
+const int kZoomSteps[] = {50, 67, 100, 150, 200, 300, 400};
+
 } // namespace
+
+// Draws the form scaled and hands the mouse to the form's controls at the mapped positions, so that the
+// designer sees the same events it sees at 100 %: a drag at 200 % moves a control half the mouse distance.
+class ZoomView : public QWidget {
+public:
+    explicit ZoomView(DesignCanvas &canvas) : QWidget(&canvas), m_canvas(canvas)
+    {
+        setMouseTracking(true);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(0);
+        if (canvas.m_designer) // an undo, an inspector edit: the picture follows the form
+            connect(&canvas.m_designer->document(), &SkinDocument::changed, this, [this] { refresh(); });
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (m_canvas.m_formWidget)
+                m_image = m_canvas.m_formWidget->grab().toImage();
+            update();
+        });
+    }
+    void refresh() { m_timer.start(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, m_canvas.m_zoom < 100);
+        p.drawImage(QRect(QPoint(0, 0), m_image.size() * m_canvas.m_zoom / 100), m_image);
+    }
+    bool event(QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            forward(static_cast<QMouseEvent *>(e));
+            return true;
+        default:
+            return QWidget::event(e);
+        }
+    }
+
+private:
+    // The topmost control of the form at a form point (the form itself when none).
+    QWidget *widgetAt(QPoint q) const
+    {
+        QWidget *form = m_canvas.m_formWidget;
+        QWidget *w = form ? form->childAt(q) : nullptr;
+        return w ? w : form;
+    }
+    void forward(QMouseEvent *e)
+    {
+        QWidget *form = m_canvas.m_formWidget;
+        if (!form)
+            return;
+        const QPointF q = e->position() * 100.0 / m_canvas.m_zoom;
+        if (e->type() == QEvent::MouseButtonPress || !m_target)
+            m_target = widgetAt(q.toPoint());
+        QWidget *target = m_target ? m_target.data() : form;
+        const QPointF local = target->mapFrom(form, q);
+        const QPointF global = target->mapToGlobal(local);
+        QMouseEvent copy(e->type(), local, target->mapTo(target->window(), local), global, e->button(), e->buttons(),
+                         e->modifiers());
+        QApplication::sendEvent(target, &copy);
+        if (e->type() == QEvent::MouseButtonRelease && e->buttons() == Qt::NoButton)
+            m_target = nullptr;
+        else if (e->type() == QEvent::MouseMove && e->buttons() == Qt::NoButton)
+            m_target = nullptr; // hovering: the next control under the mouse
+        setCursor(target->cursor());
+        refresh();
+    }
+
+    DesignCanvas &m_canvas;
+    QImage m_image;
+    QTimer m_timer;
+    QPointer<QWidget> m_target;
+};
 
 DesignCanvas::DesignCanvas(QWidget *parent) : QWidget(parent)
 {
@@ -51,8 +135,65 @@ void DesignCanvas::placeForm()
 {
     if (m_formWidget)
         m_formWidget->move(origin());
+    if (m_view && m_formWidget) {
+        const QSize zoomed = m_formWidget->size() * m_zoom / 100;
+        m_view->setGeometry(QRect(origin(), zoomed.expandedTo(m_formWidget->size())));
+        m_view->refresh();
+    }
     fitToForm();
     update();
+}
+
+void DesignCanvas::setZoom(int percent)
+{
+    percent = std::clamp(percent, 50, 400);
+    if (percent == m_zoom)
+        return;
+    m_zoom = percent;
+    if (m_zoom == 100) {
+        delete m_view;
+        m_view = nullptr;
+    } else if (!m_view) {
+        m_view = new ZoomView(*this);
+        m_view->show();
+    }
+    if (m_designer)
+        m_designer->setViewTransform([this](const QRect &r) { return toView(r); });
+    placeForm();
+    if (m_designer)
+        m_designer->modified(); // handles and guides are drawn anew at the new scale
+    Q_EMIT zoomChanged(m_zoom);
+}
+
+QRect DesignCanvas::toView(const QRect &r) const
+{
+    if (m_zoom == 100)
+        return r;
+    const QPoint o = origin();
+    return QRect(o + (r.topLeft() - o) * m_zoom / 100, r.size() * m_zoom / 100);
+}
+
+QPoint DesignCanvas::formToView(QPoint formPoint) const { return origin() + formPoint * m_zoom / 100; }
+
+void DesignCanvas::wheelEvent(QWheelEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier))
+        return QWidget::wheelEvent(event);
+    const int delta = event->angleDelta().y();
+    int next = m_zoom;
+    if (delta > 0) {
+        for (int step : kZoomSteps)
+            if (step > m_zoom) {
+                next = step;
+                break;
+            }
+    } else if (delta < 0) {
+        for (int step : kZoomSteps)
+            if (step < m_zoom)
+                next = step;
+    }
+    setZoom(next);
+    event->accept();
 }
 
 void DesignCanvas::setShowRuler(bool on)
@@ -73,16 +214,16 @@ void DesignCanvas::setFrameSize(int size)
 
 void DesignCanvas::fitToForm()
 {
-    if (m_formWidget)
-        resize(origin().x() + m_formWidget->width() + m_frameSize + kMargin,
-               origin().y() + m_formWidget->height() + m_frameSize + kMargin);
+    if (!m_formWidget)
+        return;
+    const QSize shown = (m_formWidget->size() * m_zoom / 100).expandedTo(m_formWidget->size());
+    resize(origin().x() + shown.width() + m_frameSize + kMargin, origin().y() + shown.height() + m_frameSize + kMargin);
 }
 
 bool DesignCanvas::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_formWidget && event->type() == QEvent::Resize) {
-        fitToForm();
-        update();
+        placeForm();
     }
     // The form's Left and Top are where the launcher window opens, not where it sits on the canvas.
     if (watched == m_formWidget && event->type() == QEvent::Move && m_formWidget->pos() != origin())
@@ -101,13 +242,14 @@ void DesignCanvas::paintEvent(QPaintEvent *event)
         f.setPixelSize(9);
         p.setFont(f);
         // Ticks every 5 pixels from the form's edge, longer every 50, a label every 100.
-        for (int k = 0, x = o.x(); x < width(); ++k, x += 5) {
+        // At a zoom the ticks still count form pixels.
+        for (int k = 0, x = o.x(); x < width(); ++k, x = o.x() + 5 * k * m_zoom / 100) {
             const int top = k % 20 == 0 ? 3 : k % 10 == 0 ? 13 : 18;
             p.drawLine(x, 21, x, top);
             if (k % 20 == 0)
                 p.drawText(x + 4, 11, QString::number(100 * (k / 20)));
         }
-        for (int k = 0, y = o.y(); y < height(); ++k, y += 5) {
+        for (int k = 0, y = o.y(); y < height(); ++k, y = o.y() + 5 * k * m_zoom / 100) {
             const int left = k % 20 == 0 ? 7 : k % 10 == 0 ? 17 : 22;
             p.drawLine(25, y, left, y);
             if (k % 20 == 0) {
@@ -121,7 +263,7 @@ void DesignCanvas::paintEvent(QPaintEvent *event)
     }
     if (m_formWidget && m_zone == None) {
         const int fs = m_frameSize;
-        const QRect r(o, m_formWidget->size());
+        const QRect r(o, m_formWidget->size() * m_zoom / 100);
         const QBrush band = hatch();
         p.fillRect(QRect(QPoint(r.left() - fs, r.top() - fs), QPoint(r.left() - 1, r.bottom() + fs)), band);
         p.fillRect(QRect(QPoint(r.right() + 1, r.top() - fs), QPoint(r.right() + fs, r.bottom() + fs)), band);
@@ -144,7 +286,7 @@ void DesignCanvas::paintEvent(QPaintEvent *event)
 
 int DesignCanvas::zoneAt(QPoint p, QPoint *offset) const
 {
-    if (!m_formWidget)
+    if (!m_formWidget || m_zoom != 100) // the frame resizes the form at 100 %
         return None;
     const int a = p.x() - m_formWidget->width() - origin().x(), b = p.y() - m_formWidget->height() - origin().y();
     const bool right = a >= 0 && a <= 5 && b > -m_formWidget->height() && b <= 5;

@@ -30,6 +30,18 @@ public:
     QPoint origin() const;
     bool isResizingForm() const { return m_zone != 0; }
 
+    // Zoom in percent (50 to 400). At 100 the live form is edited directly; otherwise a view above it shows
+    // the form drawn scaled, and the mouse is handed to the form's controls at the mapped positions.
+    int zoom() const { return m_zoom; }
+    void setZoom(int percent);
+    // Host coordinates of the live form as they show on screen.
+    QRect toView(const QRect &r) const;
+    // The view's position of a form point, and back (the view's own coordinates are the canvas's).
+    QPoint formToView(QPoint formPoint) const;
+
+Q_SIGNALS:
+    void zoomChanged(int percent);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -37,6 +49,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     enum Zone { None = 0, Right = 1, Bottom = 2, Corner = 3 };
@@ -50,6 +63,9 @@ private:
     int m_zone = None;
     QPoint m_grab;      // how far past the edges the press was
     QRect m_startBounds; // the form's bounds at the press
+    int m_zoom = 100;
+    class ZoomView *m_view = nullptr;
+    friend class ZoomView;
 };
 
 } // namespace vorn

@@ -258,10 +258,22 @@ std::vector<QRect> FormDesigner::handleRects() const
     const std::vector<Control *> controls = selectedControls();
     const bool single = m_selection.size() == 1;
     for (Control *c : controls) {
-        const QRect r = rectInHost(c);
+        const QRect r = toView(rectInHost(c));
         for (int i = 0; i < 8; ++i)
             if (single || layout::isCornerHandle(i))
                 out.push_back(layout::handleRect(r, i, m_settings.pointSize));
+    }
+    return out;
+}
+
+std::vector<QLine> FormDesigner::guides() const
+{
+    if (!m_toView)
+        return m_guides;
+    std::vector<QLine> out;
+    for (const QLine &g : m_guides) {
+        const QRect a = toView(QRect(g.p1(), QSize(1, 1))), b = toView(QRect(g.p2(), QSize(1, 1)));
+        out.push_back(QLine(a.topLeft(), b.topLeft()));
     }
     return out;
 }
@@ -290,8 +302,8 @@ int FormDesigner::handleAt(QPoint global) const
     auto *c = dynamic_cast<Control *>(m_selection.front());
     if (!c || c == m_form)
         return -1;
-    const QPoint p = m_host->mapFromGlobal(global);
-    const QRect r = rectInHost(c);
+    const QPoint p = toView(QRect(m_host->mapFromGlobal(global), QSize(1, 1))).topLeft();
+    const QRect r = toView(rectInHost(c));
     for (int i = 0; i < 8; ++i)
         if (layout::handleRect(r, i, m_settings.pointSize).adjusted(-1, -1, 1, 1).contains(p))
             return i;
@@ -343,6 +355,11 @@ bool FormDesigner::isDesignEvent(Control *sender, QEvent *event)
         break;
     case QEvent::KeyPress:
         keyPress(static_cast<QKeyEvent *>(event));
+        break;
+    case QEvent::Wheel:
+        // The surface scrolls and zooms; the designed control itself never sees the wheel.
+        if (m_host && event->spontaneous())
+            QCoreApplication::sendEvent(m_host, event);
         break;
     default:
         break;
@@ -408,7 +425,7 @@ void FormDesigner::mousePress(Control *target, QMouseEvent *e)
                 m_bandAnchor = w->peer()->widget()->mapFromGlobal(global);
                 m_pressGlobal = global;
                 if (m_band) {
-                    m_band->setGeometry(QRect(m_host->mapFromGlobal(global), QSize(1, 1)));
+                    m_band->setGeometry(toView(QRect(m_host->mapFromGlobal(global), QSize(1, 1))));
                     m_band->show();
                     m_band->raise();
                 }
@@ -458,7 +475,7 @@ void FormDesigner::mouseMove(Control *target, QMouseEvent *e)
     case Drag::Band:
         if (m_band && m_host) {
             const QRect r = QRect(m_host->mapFromGlobal(m_pressGlobal), m_host->mapFromGlobal(global)).normalized();
-            m_band->setGeometry(r);
+            m_band->setGeometry(toView(r));
         }
         return;
     case Drag::None:

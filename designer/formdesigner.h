@@ -105,6 +105,10 @@ public:
     void componentNotice(Component *c, Operation op) override;
     void paintBackground(QPainter &painter, const QRect &clip) override;
 
+    // How host coordinates of the live form show on screen (a zoomed view draws the form scaled); handles,
+    // guides and the rubber band are drawn through it. Identity unless a view sets it.
+    void setViewTransform(std::function<QRect(const QRect &)> toView) { m_toView = std::move(toView); }
+
     // ---- what the overlay draws ----
     bool handlesShown() const { return m_handlesShown; }
     // Bounds of a control in the host's coordinates.
@@ -112,7 +116,7 @@ public:
     // The handles to draw: rectangle and whether it is active (single selection).
     std::vector<QRect> handleRects() const;
     QColor handleColor() const;
-    const std::vector<QLine> &guides() const { return m_guides; }
+    std::vector<QLine> guides() const;
     // The right-click menu while it is open (tests look at it).
     QMenu *verbMenu() const { return m_menu; }
 
@@ -171,6 +175,8 @@ private:
     QPoint m_bandAnchor;                // in the band owner's coordinates
     Control *m_bandOwner = nullptr;
     std::vector<QLine> m_guides;
+    std::function<QRect(const QRect &)> m_toView;
+    QRect toView(const QRect &r) const { return m_toView ? m_toView(r) : r; }
 };
 
 } // namespace vorn

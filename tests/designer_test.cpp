@@ -647,3 +647,27 @@ TEST_F(Designer, FrameDragResizesTheFormAsOneStepAndRulersMoveIt)
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(8, 8 + 100));
     EXPECT_EQ(doc.form()->clientWidth(), DesignCanvas::kMinimumFormSize);
 }
+
+TEST_F(Designer, AtTwoHundredPercentADragMovesHalfTheMouseDistance)
+{
+    canvas->setZoom(200);
+    QWidget *view = nullptr;
+    for (QWidget *w : canvas->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (w != doc.form()->widget() && w->geometry().topLeft() == canvas->origin() && w->width() == 600)
+            view = w;
+    ASSERT_TRUE(view);
+    // CloseBtn sits at (100, 10) on the form: at 200 % its middle shows at (220, 40) of the view.
+    const QPoint at(220, 40);
+    QTest::mousePress(view, Qt::LeftButton, {}, at);
+    QTest::mouseMove(view, at + QPoint(20, 10));
+    QTest::mouseMove(view, at + QPoint(40, 20));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at + QPoint(40, 20));
+    EXPECT_EQ(selectedNames(), std::vector<QString>{QStringLiteral("CloseBtn")});
+    EXPECT_EQ(find(doc, "CloseBtn")->boundsRect().topLeft(), QPoint(120, 20));
+    // Handles are drawn where the control shows: at twice its place and size.
+    const QRect shown = canvas->toView(designer->rectInHost(find(doc, "CloseBtn")));
+    EXPECT_EQ(shown.size(), QSize(40, 40));
+    EXPECT_TRUE(designer->handleRects().front().intersects(shown.adjusted(-4, -4, 4, 4)));
+    canvas->setZoom(100);
+    EXPECT_EQ(doc.undoStack()->count(), 1);
+}
