@@ -217,6 +217,24 @@ void ReadStream(benchmark::State &state)
     setBytes(state);
 }
 
+// The cipher and zlib layers alone, as our code does them: the part of ReadSkin and DumpSkin that the
+// floor stands for.
+void DecodeLayers(benchmark::State &state)
+{
+    const QByteArray &skin = fixture().skin;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeSkinLayers(skin));
+    setBytes(state);
+}
+
+void DecipherLayer(benchmark::State &state)
+{
+    const QByteArray &skin = fixture().skin;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(blowfishDecrypt(skin, keys::skinPassword()));
+    setBytes(state);
+}
+
 // Skin bytes to text, the text passed on in pieces as `vorn skin dump` writes it.
 void DumpSkin(benchmark::State &state)
 {
@@ -308,6 +326,8 @@ BENCHMARK(WriteFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadSkin)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeLayers)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecipherLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(DumpSkin)->Unit(benchmark::kMillisecond);
 BENCHMARK(PackSkin)->Unit(benchmark::kMillisecond);
 

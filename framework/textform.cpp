@@ -6,6 +6,7 @@
 #include <QtEndian>
 
 #include <QStringBuilder>
+#include <array>
 #include <charconv>
 #include <cctype>
 #include <cmath>
@@ -368,27 +369,35 @@ public:
     }
 
     // Decodes the hex digits up to `end` into `out` (consumed with `end`); spaces between them are skipped.
+    // The bytes go straight into `out`, which is grown once to what the rest of the text could hold (only
+    // what is written is ever touched) and cut back afterwards.
     void hexUntil(char end, QByteArray &out, int startLine)
     {
+        const qsizetype start = out.size();
+        out.resize(start + (s.size() - p) / 2);
+        char *d = out.data() + start;
         int high = -1;
         while (p < s.size() && s[p] != end) {
             const unsigned char ch = uchar(s[p]);
-            int length = 1;
-            if (ch == '\n')
-                ++line;
             const int digit = hexDigit(ch);
             if (digit >= 0) {
                 if (high < 0) {
                     high = digit;
                 } else {
-                    out += char(high << 4 | digit);
+                    *d++ = char(high << 4 | digit);
                     high = -1;
                 }
-            } else if (!QChar::isSpace(at(p, &length))) {
-                fail(startLine, QStringLiteral("hex digits expected"));
+                ++p;
+                continue;
             }
+            int length = 1;
+            if (ch == '\n')
+                ++line;
+            else if (!QChar::isSpace(at(p, &length)))
+                fail(startLine, QStringLiteral("hex digits expected"));
             p += length;
         }
+        out.truncate(d - out.constData());
         if (p >= s.size())
             fail(line, QStringLiteral("\"%1\" expected").arg(QLatin1Char(end)));
         if (high >= 0)
@@ -406,13 +415,16 @@ public:
 private:
     static int hexDigit(unsigned char c)
     {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
+        static const auto table = [] {
+            std::array<signed char, 256> t;
+            t.fill(-1);
+            for (int i = 0; i < 10; ++i)
+                t['0' + i] = char(i);
+            for (int i = 0; i < 6; ++i)
+                t['A' + i] = t['a' + i] = char(10 + i);
+            return t;
+        }();
+        return table[c];
     }
 
     // The code point at byte i and its length in bytes.

@@ -1,5 +1,6 @@
-// Bytes as UTF-8 text of a form ("object ... end" blocks): the text parser must refuse bad text with an
-// Error, and a stream it produces must be one the binary side accepts.
+// Bytes as UTF-8 text of a form ("object ... end" blocks): the text parser reads the bytes themselves
+// (damaged UTF-8 included) and must refuse bad text with an Error, and a stream it produces must be one
+// the binary side accepts.
 #include "fuzz_common.h"
 
 #include <cstddef>
@@ -8,10 +9,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     vorn::fuzz::registerOnce();
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    // No copy: the sanitizer then sees every read past the input's end.
+    const QByteArrayView text(reinterpret_cast<const char *>(data), qsizetype(size));
     QByteArray stream;
     try {
-        stream = vorn::textToStream(text);
+        stream = vorn::utf8TextToStream(text);
     } catch (const vorn::Error &) {
         return 0;
     }

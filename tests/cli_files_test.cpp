@@ -106,12 +106,13 @@ protected:
     QTemporaryDir dir;
 };
 
-// Every command that writes a file, with its arguments before "-o".
+// Every command that writes a file, with its arguments before "-o" (render only where vorn can draw).
 const QList<QStringList> kWriters = {
-    {"skin", "pack", "s.txt"},       {"skin", "default"},
-    {"skin", "render", "s.vornskin"}, {"opt", "encode", "opt.json"},
-    {"list", "encode", "list.xml"},  {"list", "new"},
-    {"build", "s.vornskin", "--opt", "opt.txt"},
+    {"skin", "pack", "s.txt"},      {"skin", "default"}, {"opt", "encode", "opt.json"},
+    {"list", "encode", "list.xml"}, {"list", "new"},     {"build", "s.vornskin", "--opt", "opt.txt"},
+#if VORN_TEST_RENDER
+    {"skin", "render", "s.vornskin"},
+#endif
 };
 
 } // namespace
@@ -150,18 +151,17 @@ TEST_F(CliFiles, OnlyARegularFileIsEverReplaced)
 
 TEST_F(CliFiles, StreamOutputsGoToStandardOutput)
 {
-    struct Case {
-        QStringList args;
-        const char *sameAsFile; // the output written to this file by the same command with -o FILE
-    } cases[] = {
-        {{"skin", "default", "-o", "-"}, nullptr},
-        {{"list", "new", "-o", "-"}, "list.txt"},
-        {{"opt", "encode", "opt.json", "-o", "-"}, nullptr},
-        {{"skin", "render", "s.vornskin", "-o", "-"}, nullptr},
+    const QList<QStringList> cases = {
+        {"skin", "default", "-o", "-"},
+        {"list", "new", "-o", "-"},
+        {"opt", "encode", "opt.json", "-o", "-"},
+#if VORN_TEST_RENDER
+        {"skin", "render", "s.vornskin", "-o", "-"},
+#endif
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.args.join(u' ').toStdString());
-        const Result r = vorn(c.args);
+    for (const QStringList &args : cases) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const Result r = vorn(args);
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         EXPECT_FALSE(r.out.isEmpty());
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("-"))));
@@ -187,7 +187,9 @@ TEST_F(CliFiles, AnOutputThatIsAnInputIsRefused)
     } cases[] = {
         {{"skin", "pack", "s.txt", "-o", "s.txt"}, "s.txt"},
         {{"skin", "pack", "s.txt", "-o", "text-link"}, "s.txt"},
+#if VORN_TEST_RENDER
         {{"skin", "render", "s.vornskin", "-o", "s.vornskin"}, "s.vornskin"},
+#endif
         {{"opt", "encode", "opt.json", "-o", "opt.json"}, "opt.json"},
         {{"list", "encode", "list.xml", "-o", "./list.xml"}, "list.xml"},
         {{"build", "s.vornskin", "--opt", "opt.txt", "-o", "s.vornskin"}, "s.vornskin"},
