@@ -32,8 +32,8 @@ Answer show(QWidget *parent, Kind kind, const QString &caption, const QString &t
         std |= QMessageBox::Yes;
     if (buttons & NoButton)
         std |= QMessageBox::No;
-    const QMessageBox::Icon icon = kind == Kind::Error     ? QMessageBox::Critical
-                                   : kind == Kind::Warning ? QMessageBox::Warning
+    const QMessageBox::Icon icon = kind == Kind::Error      ? QMessageBox::Critical
+                                   : kind == Kind::Warning  ? QMessageBox::Warning
                                    : kind == Kind::Question ? QMessageBox::Question
                                                             : QMessageBox::Information;
     QMessageBox box(icon, caption, text, std, parent);
@@ -55,14 +55,20 @@ Answer show(QWidget *parent, Kind kind, const QString &caption, const QString &t
 }
 } // namespace
 
-void setHandler(Handler h) { handler() = std::move(h); }
+void setHandler(Handler h)
+{
+    handler() = std::move(h);
+}
 
 void information(QWidget *parent, const QString &text)
 {
     show(parent, Kind::Information, hintCaption(), text, OkButton);
 }
 
-void warning(QWidget *parent, const QString &text) { show(parent, Kind::Warning, hintCaption(), text, OkButton); }
+void warning(QWidget *parent, const QString &text)
+{
+    show(parent, Kind::Warning, hintCaption(), text, OkButton);
+}
 
 void error(QWidget *parent, const QString &text, const QString &caption)
 {
@@ -74,7 +80,10 @@ Answer question(QWidget *parent, const QString &text, int buttons)
     return show(parent, Kind::Question, hintCaption(), text, buttons);
 }
 
-void setFileHandler(FileHandler h) { fileHandler() = std::move(h); }
+void setFileHandler(FileHandler h)
+{
+    fileHandler() = std::move(h);
+}
 
 QString openFileName(QWidget *parent, const QString &caption, const QString &start, const QString &filter)
 {

@@ -16,7 +16,10 @@ using Handler = std::function<Answer(Kind kind, const QString &caption, const QS
 void setHandler(Handler handler);
 
 // The caption of expected-problem messages.
-inline QString hintCaption() { return QStringLiteral("提示"); }
+inline QString hintCaption()
+{
+    return QStringLiteral("提示");
+}
 
 void information(QWidget *parent, const QString &text);
 void warning(QWidget *parent, const QString &text);
@@ -26,8 +29,8 @@ Answer question(QWidget *parent, const QString &text, int buttons = YesButton | 
 // File and folder choosers, answered by tests like the message boxes. `filter` is in Qt's form
 // ("登陆器皮肤文件 (*.vornskin)"). The result is empty when the operator cancels.
 enum class FileKind { Open, Save, Folder };
-using FileHandler = std::function<QString(FileKind kind, const QString &caption, const QString &start,
-                                          const QString &filter)>;
+using FileHandler =
+    std::function<QString(FileKind kind, const QString &caption, const QString &start, const QString &filter)>;
 void setFileHandler(FileHandler handler);
 
 QString openFileName(QWidget *parent, const QString &caption, const QString &start, const QString &filter);

@@ -163,9 +163,8 @@ void MainWindow::startUp()
     const QString &argument = m_startup.argument;
     if (!argument.isEmpty() && QFileInfo(argument).isFile())
         openDocument(argument, true);
-    else
-        if (SkinDocumentWindow *d = openSkin(m_startup.defaultSkinPath, false))
-            d->setTemplate(true); // the program's own copy: saving asks where to keep the design
+    else if (SkinDocumentWindow *d = openSkin(m_startup.defaultSkinPath, false))
+        d->setTemplate(true); // the program's own copy: saving asks where to keep the design
 }
 
 SkinDocumentWindow *MainWindow::openSkin(const QString &path, bool batch)

@@ -6,21 +6,21 @@
 #include "designer/designcanvas.h"
 #include "designer/formdesigner.h"
 #include "designer/skindocument.h"
-#include "propedit/inspectorgrid.h"
 #include "framework/error.h"
+#include "propedit/inspectorgrid.h"
 #include "skin/launcherform.h"
 #include "skin/preview.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QScrollArea>
-#include <QComboBox>
 #include <QSplitter>
-#include <QWidgetAction>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace vorn {
 
@@ -115,7 +115,8 @@ SkinFormView::SkinFormView(QWidget *parent)
     m_zoomAction = zoom;
     m_separator = new QAction(this);
     m_separator->setSeparator(true);
-    m_previewAction = action(QStringLiteral("预览皮肤效果"), QKeySequence(Qt::CTRL | Qt::Key_F9), &SkinFormView::preview);
+    m_previewAction =
+        action(QStringLiteral("预览皮肤效果"), QKeySequence(Qt::CTRL | Qt::Key_F9), &SkinFormView::preview);
     m_closeAction = action(QStringLiteral("关闭"), {}, &SkinFormView::closeDocument);
 
     connect(m_doc.get(), &SkinDocument::modifiedChanged, this, &SkinFormView::updateTitle);
@@ -133,21 +134,27 @@ SkinFormView::~SkinFormView()
     m_designer.reset();
 }
 
-TuForm *SkinFormView::form() const { return m_doc->form(); }
+TuForm *SkinFormView::form() const
+{
+    return m_doc->form();
+}
 
-QString SkinFormView::filePath() const { return m_doc->filePath(); }
+QString SkinFormView::filePath() const
+{
+    return m_doc->filePath();
+}
 
 QList<QAction *> SkinFormView::toolBarActions() const
 {
-    return {m_openAction, m_saveAction, m_saveAsAction, m_separator, m_undoAction, m_redoAction,
-            m_snapAction, m_rulerAction, m_zoomAction, m_previewAction, m_closeAction};
+    return {m_openAction, m_saveAction,  m_saveAsAction, m_separator,     m_undoAction, m_redoAction,
+            m_snapAction, m_rulerAction, m_zoomAction,   m_previewAction, m_closeAction};
 }
 
 void SkinFormView::updateTitle()
 {
     const QString path = m_doc->filePath();
-    const QString title = path.isEmpty() ? QStringLiteral("登陆器皮肤编辑")
-                                         : QStringLiteral("[皮肤]-") + QDir::toNativeSeparators(path);
+    const QString title =
+        path.isEmpty() ? QStringLiteral("登陆器皮肤编辑") : QStringLiteral("[皮肤]-") + QDir::toNativeSeparators(path);
     setWindowTitle(m_doc->isModified() ? title + QStringLiteral(" *") : title);
 }
 
@@ -156,9 +163,8 @@ void SkinFormView::startDesign()
     m_canvas = new DesignCanvas;
     m_canvas->setDesigner(m_designer.get());
     m_canvas->setShowRuler(!m_rulerAction->isChecked());
-    connect(m_canvas, &DesignCanvas::zoomChanged, this, [this](int z) {
-        m_zoomBox->setCurrentIndex(std::max(0, m_zoomBox->findData(z)));
-    });
+    connect(m_canvas, &DesignCanvas::zoomChanged, this,
+            [this](int z) { m_zoomBox->setCurrentIndex(std::max(0, m_zoomBox->findData(z))); });
     m_zoomBox->setCurrentIndex(m_zoomBox->findData(100));
     m_canvas->showForm(m_doc->form()->widget());
     m_scroll->setWidget(m_canvas); // deletes the canvas of the form shown before
@@ -204,8 +210,8 @@ bool SkinFormView::save()
 bool SkinFormView::saveAs()
 {
     const QString start = m_doc->filePath().isEmpty() || m_template ? QDir::currentPath() : m_doc->filePath();
-    const QString path = dialogs::saveFileName(this, QStringLiteral("另存为"), start, kSkinFilter,
-                                               QStringLiteral("vornskin"));
+    const QString path =
+        dialogs::saveFileName(this, QStringLiteral("另存为"), start, kSkinFilter, QStringLiteral("vornskin"));
     if (path.isEmpty())
         return false;
     try {

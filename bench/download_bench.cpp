@@ -45,7 +45,8 @@ class Server {
 public:
     Server(const char *kind, const QString &folder)
     {
-        m_process.start(QStringLiteral(VORN_PYTHON), {QStringLiteral(VORN_LOOPBACK_SERVER), QString::fromLatin1(kind), folder});
+        m_process.start(QStringLiteral(VORN_PYTHON),
+                        {QStringLiteral(VORN_LOOPBACK_SERVER), QString::fromLatin1(kind), folder});
         m_process.waitForStarted(10000);
         while (m_process.state() == QProcess::Running && !m_process.canReadLine())
             m_process.waitForReadyRead(10000);
@@ -162,10 +163,12 @@ void download(benchmark::State &state, bool ftp, Runner runner)
     const std::string out = s.output().toStdString();
     const std::string url = s.url(ftp).toStdString();
     const std::vector<std::string> args =
-        runner == Runner::Tool ? std::vector<std::string>{VORN_EXE, "list", "fetch", s.list().toStdString(), "--item", ftp ? "2" : "1", "-o", out}
-        : runner == Runner::Curl
-            ? std::vector<std::string>{VORN_CURL, "-s", "-f", "-o", out, url}
-            : std::vector<std::string>{"/bin/sh", "-c", std::string(VORN_CURL) + " -s -f -o '" + out + "' '" + url + "' && md5sum '" + out + "'"};
+        runner == Runner::Tool   ? std::vector<std::string>{VORN_EXE, "list",          "fetch", s.list().toStdString(),
+                                                            "--item", ftp ? "2" : "1", "-o",    out}
+        : runner == Runner::Curl ? std::vector<std::string>{VORN_CURL, "-s", "-f", "-o", out, url}
+                                 : std::vector<std::string>{"/bin/sh", "-c",
+                                                            std::string(VORN_CURL) + " -s -f -o '" + out + "' '" + url +
+                                                                "' && md5sum '" + out + "'"};
     static const char *const names[] = {"/curl", "/curl+md5sum", "/tool"};
     const std::string key = std::string(ftp ? "ftp" : "http") + names[int(runner)];
     for (auto _ : state) {
@@ -188,12 +191,30 @@ void download(benchmark::State &state, bool ftp, Runner runner)
 
 } // namespace
 
-BENCHMARK_CAPTURE(download, http_curl, false, Runner::Curl)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(download, http_curl_md5sum, false, Runner::CurlMd5sum)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(download, http_tool, false, Runner::Tool)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(download, ftp_curl, true, Runner::Curl)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(download, ftp_curl_md5sum, true, Runner::CurlMd5sum)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(download, ftp_tool, true, Runner::Tool)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(download, http_curl, false, Runner::Curl)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(download, http_curl_md5sum, false, Runner::CurlMd5sum)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(download, http_tool, false, Runner::Tool)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(download, ftp_curl, true, Runner::Curl)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(download, ftp_curl_md5sum, true, Runner::CurlMd5sum)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(download, ftp_tool, true, Runner::Tool)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -208,10 +229,11 @@ int main(int argc, char **argv)
         if (!t.ok || !c.ok || !m.ok)
             continue;
         const double mb = double(fileBytes()) / (1 << 20);
-        std::printf("  %-4s tool %5.0f MB/s  curl %5.0f MB/s  ratio %.2f (goal >= 0.90)  curl+md5sum %5.0f MB/s  ratio %.2f"
-                    "  tool peak %.1f MB (goal < 50)\n",
-                    proto, mb / t.seconds, mb / c.seconds, c.seconds / t.seconds, mb / m.seconds, m.seconds / t.seconds,
-                    double(t.peakKb) / 1024);
+        std::printf(
+            "  %-4s tool %5.0f MB/s  curl %5.0f MB/s  ratio %.2f (goal >= 0.90)  curl+md5sum %5.0f MB/s  ratio %.2f"
+            "  tool peak %.1f MB (goal < 50)\n",
+            proto, mb / t.seconds, mb / c.seconds, c.seconds / t.seconds, mb / m.seconds, m.seconds / t.seconds,
+            double(t.peakKb) / 1024);
     }
     return 0;
 }

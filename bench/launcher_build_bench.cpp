@@ -41,7 +41,10 @@ qint64 totalBytes()
     return (mb > 0 ? mb : 1024) << 20;
 }
 
-bool isText(int index) { return index % 2 == 1; }
+bool isText(int index)
+{
+    return index % 2 == 1;
+}
 
 // The files, made once for all runs.
 class Data {
@@ -59,8 +62,8 @@ private:
     {
         const qint64 each = totalBytes() / kFiles;
         std::mt19937_64 random(1);
-        static const char *words[] = {"server", "patch", "map", "channel", "launcher", "data", "monster",
-                                      "item", "guild", "castle", "sword", "armour", "potion", "quest"};
+        static const char *words[] = {"server", "patch", "map",    "channel", "launcher", "data",   "monster",
+                                      "item",   "guild", "castle", "sword",   "armour",   "potion", "quest"};
         for (int i = 0; i < kFiles; ++i) {
             QFile f(file(i));
             if (!f.open(QIODevice::WriteOnly))

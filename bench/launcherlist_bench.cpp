@@ -197,7 +197,8 @@ private:
         std::printf("%s: whole %.1f ms (stages add up to %.1f ms)\n", way.c_str(), whole * 1e3, sum * 1e3);
         for (const char *stage : stages) {
             const double t = median(way + stage);
-            std::printf("  %-7s %7.1f ms  %5.1f %% of the stages  %.2f x zlib\n", stage, t * 1e3, 100 * t / sum, t / zlib);
+            std::printf("  %-7s %7.1f ms  %5.1f %% of the stages  %.2f x zlib\n", stage, t * 1e3, 100 * t / sum,
+                        t / zlib);
         }
     }
 

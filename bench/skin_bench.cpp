@@ -7,10 +7,10 @@
 // `bench_skin --write-skin FILE [MB]` writes the benchmark's skin to FILE instead, or with MB a skin whose
 // one picture holds MB mebibytes of zeros (a small file that inflates to a huge property), for measuring
 // the peak memory of the vorn commands with /usr/bin/time -v.
-#include "framework/componentstream.h"
-#include "framework/textform.h"
 #include "crypto/ciphers.h"
 #include "crypto/keys.h"
+#include "framework/componentstream.h"
+#include "framework/textform.h"
 #include "skin/launcherclasses.h"
 #include "skin/launchercontrols.h"
 #include "skin/launcherform.h"
@@ -82,8 +82,8 @@ template <class T> T *place(TuForm &form, int index)
 // The form and its component stream, made once for all benchmarks.
 struct Fixture {
     std::unique_ptr<TuForm> form;
-    QByteArray stream; // the component stream of `form`
-    QByteArray skin;   // its enciphered skin bytes
+    QByteArray stream;     // the component stream of `form`
+    QByteArray skin;       // its enciphered skin bytes
     QByteArray compressed; // the zlib layer of `skin`
     qsizetype pictureBytes = 0;
 
@@ -104,7 +104,7 @@ struct Fixture {
             case 0:
             case 1:
             case 2: {
-                TuImageButton *b = i % 3 == 0 ? static_cast<TuImageButton *>(place<TuStartBtton>(*form, i))
+                TuImageButton *b = i % 3 == 0   ? static_cast<TuImageButton *>(place<TuStartBtton>(*form, i))
                                    : i % 3 == 1 ? static_cast<TuImageButton *>(place<TuURLButton>(*form, i))
                                                 : static_cast<TuImageButton *>(place<TuCloseButton>(*form, i));
                 for (ButtonPicture *p : {b->picture(), b->pictureHot(), b->pictureDown()})
@@ -136,7 +136,8 @@ struct Fixture {
                 auto *rc = place<TuResolutionCombobox>(*form, i);
                 rc->items()->setStrings({QStringLiteral("800x600"), QStringLiteral("1024x768")});
                 Picture *p = rc->buttonPicture();
-                slots.push_back([p](const QByteArray &bytes, bool) { p->setGraphic(QStringLiteral("TBitmap"), bytes); });
+                slots.push_back(
+                    [p](const QByteArray &bytes, bool) { p->setGraphic(QStringLiteral("TBitmap"), bytes); });
                 break;
             }
             default:
@@ -349,8 +350,10 @@ public:
         const Fixture &f = fixture();
         std::printf("\n%d components, %.1f MB of pictures, stream %.1f MB, skin %.1f MB\n", kComponents,
                     double(f.pictureBytes) / 1e6, double(f.stream.size()) / 1e6, double(f.skin.size()) / 1e6);
-        const std::pair<const char *, const char *> pairs[] = {
-            {"WriteSkin", "WriteFloor"}, {"ReadSkin", "ReadFloor"}, {"PackSkin", "WriteFloor"}, {"DumpSkin", "ReadFloor"}};
+        const std::pair<const char *, const char *> pairs[] = {{"WriteSkin", "WriteFloor"},
+                                                               {"ReadSkin", "ReadFloor"},
+                                                               {"PackSkin", "WriteFloor"},
+                                                               {"DumpSkin", "ReadFloor"}};
         for (const auto &[path, floorName] : pairs) {
             const double ours = median(path), floor = median(floorName);
             if (ours > 0 && floor > 0)
@@ -383,7 +386,7 @@ int writeSkinFile(const char *path, const char *mebibytes)
         registerLauncherClasses();
         auto form = newLauncherForm();
         place<TuImage>(*form, 0)->picture()->setGraphic(QStringLiteral("TBitmap"),
-                                                         QByteArray(qsizetype(std::atoll(mebibytes)) << 20, '\0'));
+                                                        QByteArray(qsizetype(std::atoll(mebibytes)) << 20, '\0'));
         skin = skinBytes(*form);
     } else {
         skin = fixture().skin;

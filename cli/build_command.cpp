@@ -2,9 +2,9 @@
 
 #include "cli/cliargs.h"
 #include "cli/output.h"
-#include "platform/inputfile.h"
 #include "framework/error.h"
 #include "launcherlist/channeloptions.h"
+#include "platform/inputfile.h"
 #include "skin/launcherbuild.h"
 #include "skin/launcherform.h"
 #include "skin/launchertemplate.h"
@@ -41,8 +41,9 @@ public:
 
 int build(const QStringList &argv)
 {
-    const Args a = parseArgs(argv, {{"-o", "--output"}, {nullptr, "--name"}, {nullptr, "--template"},
-                                    {nullptr, "--icon"}, {nullptr, "--opt"}});
+    const Args a = parseArgs(
+        argv,
+        {{"-o", "--output"}, {nullptr, "--name"}, {nullptr, "--template"}, {nullptr, "--icon"}, {nullptr, "--opt"}});
     if (a.help)
         return printUsage(kUsage);
     if (!a.error.isEmpty())
@@ -58,8 +59,9 @@ int build(const QStringList &argv)
     if (const std::optional<TOptInfoRec> read = readChannelOptionsFile(optPath)) {
         options = *read;
     } else {
-        const QString why = !fileTypeName(optPath).isEmpty() ? QStringLiteral("%1 holds no channel options").arg(optPath)
-                                                        : QStringLiteral("%1 does not exist").arg(optPath);
+        const QString why = !fileTypeName(optPath).isEmpty()
+                                ? QStringLiteral("%1 holds no channel options").arg(optPath)
+                                : QStringLiteral("%1 does not exist").arg(optPath);
         if (optGiven)
             return fail("build", why);
         fail("build", QStringLiteral("note: %1").arg(why), 0);
@@ -75,7 +77,8 @@ int build(const QStringList &argv)
     const QString output = a.values.value(QStringLiteral("output"));
     // A launcher is written with seeks (entry lengths are filled in afterwards): it cannot be a stream.
     if (isStdout(output))
-        return usageError("build", QStringLiteral("a launcher cannot be written to standard output; name a file"), kUsage);
+        return usageError("build", QStringLiteral("a launcher cannot be written to standard output; name a file"),
+                          kUsage);
     const QString outputPath = !output.isEmpty() ? output : defaultLauncherPath(QDir::currentPath(), game.shortcutName);
     const QStringList inputs{a.positional[0], a.values.value(QStringLiteral("template")),
                              a.values.value(QStringLiteral("icon")), optPath};

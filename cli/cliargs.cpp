@@ -6,7 +6,10 @@
 
 namespace vorn::cli {
 
-bool isHelp(const QString &arg) { return arg == QLatin1String("--help") || arg == QLatin1String("-h"); }
+bool isHelp(const QString &arg)
+{
+    return arg == QLatin1String("--help") || arg == QLatin1String("-h");
+}
 
 Args parseArgs(const QStringList &args, std::initializer_list<ValueOption> valueOptions)
 {

@@ -3,8 +3,8 @@
 #include "cli/cliargs.h"
 #include "cli/list_fetch_command.h"
 #include "cli/output.h"
-#include "framework/error.h"
 #include "crypto/ciphers.h"
+#include "framework/error.h"
 #include "launcherlist/serverlistfile.h"
 #include "platform/ansicodepage.h"
 #include "platform/textfile.h"
@@ -111,7 +111,8 @@ int decode(QStringList argv)
     if (!readInput(path, textfile::kMaxTextFileSize, &bytes, &error))
         return fail("list", error);
     const QString text = listFileText(bytes);
-    const QString noList = QStringLiteral("%1 holds no launcher list").arg(path == QLatin1String("-") ? QStringLiteral("the input") : path);
+    const QString noList = QStringLiteral("%1 holds no launcher list")
+                               .arg(path == QLatin1String("-") ? QStringLiteral("the input") : path);
     QByteArray xml;
     try {
         if (raw) {
@@ -189,7 +190,8 @@ int newList(const QStringList &argv)
 
 int runListCommand(const QStringList &args)
 {
-    return runGroup("list", args, kUsage, {{"decode", decode}, {"encode", encode}, {"new", newList}, {"fetch", runListFetch}});
+    return runGroup("list", args, kUsage,
+                    {{"decode", decode}, {"encode", encode}, {"new", newList}, {"fetch", runListFetch}});
 }
 
 } // namespace vorn::cli

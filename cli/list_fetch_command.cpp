@@ -13,16 +13,15 @@ namespace vorn::cli {
 
 namespace {
 
-const char kUsage[] =
-    "usage: vorn list fetch LIST --item N [-o FILE]\n"
-    "\n"
-    "Resolves and downloads update item N (counted from 1, in list order) of the launcher list LIST\n"
-    "the way a launcher does: HTTP, FTP, the picture album or a cloud-disk share page. Prints the\n"
-    "resolved address, the size, the MD5 and whether it matches the item's MD5 value. With -o the\n"
-    "file is saved as FILE (replaced only by a complete, checked download); without it the download\n"
-    "is only checked. Exit code 1, with a message, on any failure, an MD5 mismatch included.\n"
-    "Hosts and limits: VORN_ALBUM_HOST, VORN_360_HOST, VORN_DOWNLOAD_CONNECT_SECONDS,\n"
-    "VORN_DOWNLOAD_STALL_SECONDS, VORN_DOWNLOAD_MAX_BYTES.\n";
+const char kUsage[] = "usage: vorn list fetch LIST --item N [-o FILE]\n"
+                      "\n"
+                      "Resolves and downloads update item N (counted from 1, in list order) of the launcher list LIST\n"
+                      "the way a launcher does: HTTP, FTP, the picture album or a cloud-disk share page. Prints the\n"
+                      "resolved address, the size, the MD5 and whether it matches the item's MD5 value. With -o the\n"
+                      "file is saved as FILE (replaced only by a complete, checked download); without it the download\n"
+                      "is only checked. Exit code 1, with a message, on any failure, an MD5 mismatch included.\n"
+                      "Hosts and limits: VORN_ALBUM_HOST, VORN_360_HOST, VORN_DOWNLOAD_CONNECT_SECONDS,\n"
+                      "VORN_DOWNLOAD_STALL_SECONDS, VORN_DOWNLOAD_MAX_BYTES.\n";
 
 void printLine(const QString &line)
 {
@@ -56,7 +55,8 @@ int runListFetch(const QStringList &args)
     }
     const int count = info.updateItems()->count();
     if (number > count)
-        return fail("list", QStringLiteral("%1 has %2 update items; there is no item %3").arg(path).arg(count).arg(number));
+        return fail("list",
+                    QStringLiteral("%1 has %2 update items; there is no item %3").arg(path).arg(count).arg(number));
     TUpdateItem *item = info.updateItems()->item(number - 1);
 
     std::unique_ptr<TUpdateTool> tool = CreateUpdateTool(item, a.values.value(QStringLiteral("output")));
@@ -81,14 +81,17 @@ int runListFetch(const QStringList &args)
         printLine(QStringLiteral("md5: %1").arg(tool->Md5Text()));
         const QString code = item->code();
         printLine(code.isEmpty() ? QStringLiteral("code: not set")
-                  : code.compare(tool->Md5Text(), Qt::CaseInsensitive) == 0 ? QStringLiteral("code: matches")
-                                                                           : QStringLiteral("code: differs (%1)").arg(code));
+                  : code.compare(tool->Md5Text(), Qt::CaseInsensitive) == 0
+                      ? QStringLiteral("code: matches")
+                      : QStringLiteral("code: differs (%1)").arg(code));
         if (ok && !tool->DeleteTempFile)
             printLine(QStringLiteral("saved: %1").arg(tool->TempFileName));
         std::fflush(stdout);
     }
     if (!ok)
-        return fail("list", QStringLiteral("item %1 (%2): %3").arg(number).arg(sources::displayAddress(item->url()), tool->ErrorText()));
+        return fail("list", QStringLiteral("item %1 (%2): %3")
+                                .arg(number)
+                                .arg(sources::displayAddress(item->url()), tool->ErrorText()));
     return 0;
 }
 

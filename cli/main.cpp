@@ -48,7 +48,8 @@ int main(int argc, char **argv)
     std::unique_ptr<QCoreApplication> app;
 #ifdef VORN_HAVE_GUI
     // Only drawing needs the widget library; it draws offscreen, so no display is ever needed.
-    if (argc > 2 && QByteArray(argv[1]) == "skin" && vorn::cli::skinCommandNeedsGui({QString::fromLocal8Bit(argv[2])})) {
+    if (argc > 2 && QByteArray(argv[1]) == "skin" &&
+        vorn::cli::skinCommandNeedsGui({QString::fromLocal8Bit(argv[2])})) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QApplication>(argc, argv);
     }

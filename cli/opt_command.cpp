@@ -2,9 +2,9 @@
 
 #include "cli/cliargs.h"
 #include "cli/output.h"
-#include "platform/inputfile.h"
 #include "framework/error.h"
 #include "launcherlist/channeloptions.h"
+#include "platform/inputfile.h"
 #include "platform/textfile.h"
 
 #include <QFileInfo>
@@ -53,10 +53,11 @@ int decode(const QStringList &argv)
     const std::optional<TOptInfoRec> options = readChannelOptionsFile(path);
     if (!options) {
         return fail("opt", !fileTypeName(path).isEmpty() ? QStringLiteral("%1 holds no channel options").arg(path)
-                                                   : QStringLiteral("%1 does not exist").arg(path));
+                                                         : QStringLiteral("%1 does not exist").arg(path));
     }
-    return writeStdout(channelOptionsJson(*options, true) + '\n') ? 0
-                                                                   : fail("opt", QStringLiteral("cannot write the output"));
+    return writeStdout(channelOptionsJson(*options, true) + '\n')
+               ? 0
+               : fail("opt", QStringLiteral("cannot write the output"));
 }
 
 int encode(const QStringList &argv)
@@ -85,8 +86,8 @@ int encode(const QStringList &argv)
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         return fail("opt", QStringLiteral("%1 is not valid JSON: %2 at offset %3")
-                        .arg(input, parseError.errorString())
-                        .arg(parseError.offset));
+                               .arg(input, parseError.errorString())
+                               .arg(parseError.offset));
     if (!document.isObject())
         return fail("opt", QStringLiteral("%1 does not hold a JSON object").arg(input));
     if (!writeOutput(output, encodeChannelOptionsJson(document.object()), &error))

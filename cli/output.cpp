@@ -6,7 +6,10 @@
 
 namespace vorn::cli {
 
-bool isStdout(const QString &output) { return output == QLatin1String("-"); }
+bool isStdout(const QString &output)
+{
+    return output == QLatin1String("-");
+}
 
 QString outputOverInput(const QString &output, const QStringList &inputs)
 {
@@ -14,7 +17,8 @@ QString outputOverInput(const QString &output, const QStringList &inputs)
         return {};
     for (const QString &input : inputs)
         if (!isStdout(input) && isSameFile(output, input))
-            return QStringLiteral("the output %1 is the input %2; writing it would destroy the input").arg(output, input);
+            return QStringLiteral("the output %1 is the input %2; writing it would destroy the input")
+                .arg(output, input);
     return {};
 }
 

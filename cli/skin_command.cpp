@@ -130,8 +130,8 @@ bool inputAndOutput(const Args &a, int inputs, const char *usage, int *code)
     if (!a.error.isEmpty())
         *code = usageError("skin", a.error, usage);
     else if (a.positional.size() != inputs)
-        *code = usageError("skin", inputs ? QStringLiteral("one skin file expected") : QStringLiteral("no file expected"),
-                           usage);
+        *code = usageError(
+            "skin", inputs ? QStringLiteral("one skin file expected") : QStringLiteral("no file expected"), usage);
     else if (a.values.value(QStringLiteral("output")).isEmpty())
         *code = usageError("skin", QStringLiteral("no output file given (-o FILE)"), usage);
     else
@@ -182,7 +182,10 @@ int writeDefault(const QStringList &argv)
 
 } // namespace
 
-bool skinCommandNeedsGui(const QStringList &args) { return args.value(0) == QLatin1String("render"); }
+bool skinCommandNeedsGui(const QStringList &args)
+{
+    return args.value(0) == QLatin1String("render");
+}
 
 int runSkinCommand(const QStringList &args)
 {

@@ -1,8 +1,8 @@
 #include "crypto/ciphers.h"
 
-#include "framework/error.h"
 #include "crypto/cryptoprimitives.h"
 #include "crypto/keys.h"
+#include "framework/error.h"
 
 #include <QFile>
 
@@ -67,8 +67,7 @@ int base64Value(char c)
 }
 
 // CFB-8 over messages shorter than a block: the register starts as the IV and shifts in each cipher byte.
-void cfb8(BlockCipher &encryptor, const uint8_t *iv, const uint8_t *in, uint8_t *out, qsizetype n,
-          bool encrypt)
+void cfb8(BlockCipher &encryptor, const uint8_t *iv, const uint8_t *in, uint8_t *out, qsizetype n, bool encrypt)
 {
     Block reg;
     std::memcpy(reg.data(), iv, kBlock);
@@ -244,8 +243,8 @@ QString BlowfishDecryptString(const QByteArray &base64Text, const QString &passw
     const QByteArray plain = blowfishDecrypt(base64DecodeGroups(base64Text), password);
     QString text(plain.size() / 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i)
-        text[i] = QChar(static_cast<char16_t>(static_cast<uint8_t>(plain[2 * i]) |
-                                              static_cast<uint8_t>(plain[2 * i + 1]) << 8));
+        text[i] = QChar(
+            static_cast<char16_t>(static_cast<uint8_t>(plain[2 * i]) | static_cast<uint8_t>(plain[2 * i + 1]) << 8));
     return text;
 }
 

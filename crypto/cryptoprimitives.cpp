@@ -35,15 +35,13 @@ struct Providers {
     {
         // Loading a provider explicitly stops OpenSSL from loading "default" on its own, so load both.
         if (!OSSL_PROVIDER_load(nullptr, "legacy")) {
-            failure =
-                QStringLiteral("The OpenSSL \"legacy\" provider, which supplies Blowfish and DES, cannot "
-                               "be loaded (%1). Install it or point OPENSSL_MODULES to its folder.")
-                    .arg(openSslError());
+            failure = QStringLiteral("The OpenSSL \"legacy\" provider, which supplies Blowfish and DES, cannot "
+                                     "be loaded (%1). Install it or point OPENSSL_MODULES to its folder.")
+                          .arg(openSslError());
             return;
         }
         if (!OSSL_PROVIDER_load(nullptr, "default")) {
-            failure =
-                QStringLiteral("The OpenSSL \"default\" provider cannot be loaded (%1).").arg(openSslError());
+            failure = QStringLiteral("The OpenSSL \"default\" provider cannot be loaded (%1).").arg(openSslError());
             return;
         }
         blowfish = EVP_CIPHER_fetch(nullptr, "BF-ECB", nullptr);
@@ -143,8 +141,7 @@ QByteArray digest(const char *name, QByteArrayView data)
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     EVP_MD *md = EVP_MD_fetch(nullptr, name, nullptr);
-    const bool ok =
-        md && EVP_Digest(data.data(), static_cast<size_t>(data.size()), out, &size, md, nullptr) == 1;
+    const bool ok = md && EVP_Digest(data.data(), static_cast<size_t>(data.size()), out, &size, md, nullptr) == 1;
     EVP_MD_free(md);
     if (!ok)
         throw Error(QStringLiteral("%1 digest failed: %2").arg(QString::fromLatin1(name), openSslError()));
@@ -184,8 +181,7 @@ Md5::~Md5()
 
 void Md5::add(QByteArrayView data)
 {
-    if (EVP_DigestUpdate(static_cast<EVP_MD_CTX *>(m_ctx), data.data(), static_cast<size_t>(data.size())) !=
-        1)
+    if (EVP_DigestUpdate(static_cast<EVP_MD_CTX *>(m_ctx), data.data(), static_cast<size_t>(data.size())) != 1)
         throw Error(QStringLiteral("MD5 failed: %1").arg(openSslError()));
 }
 

@@ -36,8 +36,8 @@ public:
     void apply(uint8_t *block) { apply(block, block, 1); }
 
 private:
-    EVP_CIPHER_CTX *m_ctx = nullptr;        // DES
-    std::unique_ptr<bf_key_st> m_blowfish;  // Blowfish key schedule
+    EVP_CIPHER_CTX *m_ctx = nullptr;       // DES
+    std::unique_ptr<bf_key_st> m_blowfish; // Blowfish key schedule
     bool m_encrypt = true;
 };
 

@@ -20,9 +20,15 @@ bool looksLikeComponents(const QString &text)
 }
 } // namespace
 
-QString componentListToText(const QByteArray &list) { return streamListToText(list); }
+QString componentListToText(const QByteArray &list)
+{
+    return streamListToText(list);
+}
 
-QByteArray textToComponentList(const QString &text) { return textToStreamList(text); }
+QByteArray textToComponentList(const QString &text)
+{
+    return textToStreamList(text);
+}
 
 void putComponentsOnClipboard(const QByteArray &list)
 {
@@ -42,7 +48,8 @@ bool clipboardHasComponents()
     if (!mime)
         return false;
     return mime->hasFormat(QString::fromLatin1(kComponentListMime)) ||
-           mime->hasFormat(QString::fromLatin1(kComponentMime)) || (mime->hasText() && looksLikeComponents(mime->text()));
+           mime->hasFormat(QString::fromLatin1(kComponentMime)) ||
+           (mime->hasText() && looksLikeComponents(mime->text()));
 }
 
 QByteArray componentsFromClipboard()

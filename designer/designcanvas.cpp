@@ -3,11 +3,11 @@
 #include "designer/formdesigner.h"
 #include "skin/launcherform.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -173,7 +173,10 @@ QRect DesignCanvas::toView(const QRect &r) const
     return QRect(o + (r.topLeft() - o) * m_zoom / 100, r.size() * m_zoom / 100);
 }
 
-QPoint DesignCanvas::formToView(QPoint formPoint) const { return origin() + formPoint * m_zoom / 100; }
+QPoint DesignCanvas::formToView(QPoint formPoint) const
+{
+    return origin() + formPoint * m_zoom / 100;
+}
 
 void DesignCanvas::wheelEvent(QWheelEvent *event)
 {
@@ -298,7 +301,10 @@ int DesignCanvas::zoneAt(QPoint p, QPoint *offset) const
 
 static Qt::CursorShape zoneCursor(int zone)
 {
-    return zone == 3 ? Qt::SizeFDiagCursor : zone == 1 ? Qt::SizeHorCursor : zone == 2 ? Qt::SizeVerCursor : Qt::ArrowCursor;
+    return zone == 3   ? Qt::SizeFDiagCursor
+           : zone == 1 ? Qt::SizeHorCursor
+           : zone == 2 ? Qt::SizeVerCursor
+                       : Qt::ArrowCursor;
 }
 
 void DesignCanvas::mousePressEvent(QMouseEvent *event)

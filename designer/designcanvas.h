@@ -61,7 +61,7 @@ private:
     bool m_showRuler = true;
     int m_frameSize = 8;
     int m_zone = None;
-    QPoint m_grab;      // how far past the edges the press was
+    QPoint m_grab;       // how far past the edges the press was
     QRect m_startBounds; // the form's bounds at the press
     int m_zoom = 100;
     class ZoomView *m_view = nullptr;

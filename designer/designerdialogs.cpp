@@ -65,7 +65,8 @@ std::vector<WinControl *> tabOrderControls(const FormDesigner &designer)
     for (Control *c : container->controls())
         if (auto *w = dynamic_cast<WinControl *>(c); w && w->owner() == designer.form())
             out.push_back(w);
-    std::stable_sort(out.begin(), out.end(), [](WinControl *a, WinControl *b) { return a->tabOrder() < b->tabOrder(); });
+    std::stable_sort(out.begin(), out.end(),
+                     [](WinControl *a, WinControl *b) { return a->tabOrder() < b->tabOrder(); });
     return out;
 }
 

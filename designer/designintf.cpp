@@ -52,8 +52,14 @@ void TDesignerSelections::removeAt(int index)
         m_items.erase(m_items.begin() + index);
 }
 
-bool TClassWrapper::classNameIs(const QString &name) const { return m_class.name == name; }
-QString TClassWrapper::className() const { return m_class.name; }
+bool TClassWrapper::classNameIs(const QString &name) const
+{
+    return m_class.name == name;
+}
+QString TClassWrapper::className() const
+{
+    return m_class.name;
+}
 std::shared_ptr<IClass> TClassWrapper::classParent() const
 {
     return m_class.parent ? std::make_shared<TClassWrapper>(*m_class.parent) : nullptr;
@@ -76,7 +82,10 @@ QString TDesignObject::getComponentName() const
     return c ? c->name() : m_object->className();
 }
 
-bool TDesignObject::isComponent() const { return dynamic_cast<Component *>(m_object) != nullptr; }
+bool TDesignObject::isComponent() const
+{
+    return dynamic_cast<Component *>(m_object) != nullptr;
+}
 
 void IDesigner::selectDesignObject(const IDesignObject &object)
 {
@@ -84,7 +93,10 @@ void IDesigner::selectDesignObject(const IDesignObject &object)
         selectComponent(p->getPersistent());
 }
 
-std::shared_ptr<IDesignerSelections> createSelectionList() { return std::make_shared<TDesignerSelections>(); }
+std::shared_ptr<IDesignerSelections> createSelectionList()
+{
+    return std::make_shared<TDesignerSelections>();
+}
 
 RegistrationHooks &registrationHooks()
 {
@@ -133,6 +145,9 @@ void unregisterDesignNotification(const std::shared_ptr<IDesignNotification> &si
         list.erase(it);
 }
 
-std::vector<std::shared_ptr<IDesignNotification>> designNotifications() { return sinks(); }
+std::vector<std::shared_ptr<IDesignNotification>> designNotifications()
+{
+    return sinks();
+}
 
 } // namespace vorn

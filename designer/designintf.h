@@ -72,7 +72,7 @@ public:
     virtual bool equals(const Persistent *object) const = 0;
     virtual std::shared_ptr<IClass> getClass() const = 0;
     virtual QString getClassName() const = 0;
-    virtual int getComponentIndex() const = 0;   // -1 when not a component
+    virtual int getComponentIndex() const = 0;    // -1 when not a component
     virtual QString getComponentName() const = 0; // the class name when not a component
     virtual bool isComponent() const = 0;
 };
@@ -148,7 +148,8 @@ std::shared_ptr<IDesignerSelections> createSelectionList();
 // The editor families install these hooks at start-up; a registration made before then is lost.
 using PropertyEditorFactory = std::function<void *()>; // the family's own editor maker
 struct RegistrationHooks {
-    std::function<void(const TypeInfo *, const ClassInfo *, const QString &, const PropertyEditorFactory &)> propertyEditor;
+    std::function<void(const TypeInfo *, const ClassInfo *, const QString &, const PropertyEditorFactory &)>
+        propertyEditor;
     std::function<void(const ClassInfo *, const PropertyEditorFactory &)> componentEditor;
     std::function<void(const ClassInfo *, const PropertyEditorFactory &)> selectionEditor;
 };

@@ -3,8 +3,8 @@
 #include "designer/formdesigner.h"
 
 #include <QEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 namespace vorn {
 

@@ -114,7 +114,10 @@ PropertySnapshot snapshotOf(const Component &c)
     return out;
 }
 
-bool isHidden(const QString &path) { return path.startsWith(u'@'); }
+bool isHidden(const QString &path)
+{
+    return path.startsWith(u'@');
+}
 
 // Writes the values of `target` that differ, again while a write still changes another (a property
 // whose setter moves a second one); three rounds settle every case the component set has.
@@ -137,8 +140,8 @@ void restore(Component &c, const PropertySnapshot &target, const Component *root
             }
             const PropertyRef ref = resolveProperty(c, path);
             const bool isRef = isReferenceProp(*ref.prop);
-            const Value current = isRef ? Value(valueToText(*ref.prop->type, ref.prop->get(*ref.object)))
-                                        : ref.prop->get(*ref.object);
+            const Value current =
+                isRef ? Value(valueToText(*ref.prop->type, ref.prop->get(*ref.object))) : ref.prop->get(*ref.object);
             if (current == v)
                 continue;
             writeProperty(c, path, isRef ? valueFromText(*ref.prop->type, v.toString(), root) : v);
@@ -159,8 +162,8 @@ void PropertyCommand::firstRedo()
             continue;
         const PropertySnapshot before = snapshotOf(*c);
         const PropertyRef ref = resolveProperty(*c, m_path);
-        const Value live = isReferenceProp(*ref.prop) ? valueFromText(*ref.prop->type, e.value.toString(), m_doc.form())
-                                                      : e.value;
+        const Value live =
+            isReferenceProp(*ref.prop) ? valueFromText(*ref.prop->type, e.value.toString(), m_doc.form()) : e.value;
         writeProperty(*c, m_path, live);
         const PropertySnapshot after = snapshotOf(*c);
         for (size_t i = 0; i < before.size() && i < after.size(); ++i)
@@ -168,7 +171,8 @@ void PropertyCommand::firstRedo()
                 e.before.push_back(before[i]);
                 e.after.push_back(after[i]);
                 if (!isHidden(before[i].first))
-                    m_doc.emitChange({ChangeEvent::PropertyChanged, c, before[i].first, before[i].second, after[i].second});
+                    m_doc.emitChange(
+                        {ChangeEvent::PropertyChanged, c, before[i].first, before[i].second, after[i].second});
             }
     }
 }
@@ -208,7 +212,8 @@ bool PropertyCommand::mergeWith(const QUndoCommand *other)
         mine.value = theirs.value;
         for (size_t k = 0; k < theirs.after.size(); ++k) {
             const QString &path = theirs.after[k].first;
-            auto it = std::find_if(mine.after.begin(), mine.after.end(), [&](const auto &p) { return p.first == path; });
+            auto it =
+                std::find_if(mine.after.begin(), mine.after.end(), [&](const auto &p) { return p.first == path; });
             if (it != mine.after.end()) {
                 it->second = theirs.after[k].second;
             } else {
@@ -288,8 +293,8 @@ void RenameCommand::apply(bool forward)
     if (!c)
         return;
     c->setName(forward ? m_after : m_before);
-    m_doc.emitChange({ChangeEvent::Renamed, c, QStringLiteral("Name"), forward ? m_before : m_after,
-                      forward ? m_after : m_before});
+    m_doc.emitChange(
+        {ChangeEvent::Renamed, c, QStringLiteral("Name"), forward ? m_before : m_after, forward ? m_after : m_before});
 }
 
 // ---------------------------------------------------------------- InsertCommand
@@ -406,7 +411,8 @@ void DeleteCommand::apply(bool forward)
     std::vector<std::pair<Placement, Component *>> onto;
     for (size_t i = 0; i < top.size() && i < m_place.size(); ++i)
         onto.push_back({m_place[i], top[i]});
-    std::sort(onto.begin(), onto.end(), [](const auto &a, const auto &b) { return a.first.childIndex < b.first.childIndex; });
+    std::sort(onto.begin(), onto.end(),
+              [](const auto &a, const auto &b) { return a.first.childIndex < b.first.childIndex; });
     for (const auto &[place, c] : onto) {
         auto *control = dynamic_cast<Control *>(c);
         auto *parent = dynamic_cast<WinControl *>(m_doc.resolve(place.parent));

@@ -109,10 +109,10 @@ private:
     };
     void apply(bool forward) override;
     QByteArray m_list;
-    std::vector<int> m_top;        // top-level deleted components, ascending
+    std::vector<int> m_top;         // top-level deleted components, ascending
     std::vector<Placement> m_place; // per top-level component
-    std::vector<int> m_all;        // every deleted component in stream order, as it was
-    std::vector<Reference> m_refs; // references from components that stay
+    std::vector<int> m_all;         // every deleted component in stream order, as it was
+    std::vector<Reference> m_refs;  // references from components that stay
 };
 
 // The bytes an owned object streams besides its properties (a picture's image file).

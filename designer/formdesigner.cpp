@@ -194,7 +194,10 @@ void FormDesigner::removeFromSelection(Component *c)
     }
 }
 
-void FormDesigner::selectOnly(Component *c) { setSelection(c ? std::vector<Component *>{c} : std::vector<Component *>{}); }
+void FormDesigner::selectOnly(Component *c)
+{
+    setSelection(c ? std::vector<Component *>{c} : std::vector<Component *>{});
+}
 
 void FormDesigner::setSelection(const std::vector<Component *> &list)
 {
@@ -210,14 +213,20 @@ void FormDesigner::setSelection(const std::vector<Component *> &list)
     Q_EMIT selectionChanged();
 }
 
-void FormDesigner::clearSelection() { setSelection({}); }
+void FormDesigner::clearSelection()
+{
+    setSelection({});
+}
 
 bool FormDesigner::isSelected(const Component *c) const
 {
     return std::find(m_selection.begin(), m_selection.end(), c) != m_selection.end();
 }
 
-bool FormDesigner::canCopy() const { return !m_selection.empty() && m_selection.front() != m_form; }
+bool FormDesigner::canCopy() const
+{
+    return !m_selection.empty() && m_selection.front() != m_form;
+}
 
 WinControl *FormDesigner::containerForNew() const
 {
@@ -492,7 +501,8 @@ std::vector<QRect> FormDesigner::snapTargets(const Control *moving, const std::v
         return out;
     out.push_back(QRect(0, 0, parent->width(), parent->height()));
     for (Control *sibling : parent->controls())
-        if (std::find(exclude.begin(), exclude.end(), sibling) == exclude.end() && (sibling->visible() || sibling->designing()))
+        if (std::find(exclude.begin(), exclude.end(), sibling) == exclude.end() &&
+            (sibling->visible() || sibling->designing()))
             out.push_back(sibling->boundsRect());
     return out;
 }
@@ -517,12 +527,12 @@ void FormDesigner::dragTo(QPoint global, bool snap)
             box = box.united(b.before);
             moving.push_back(b.control);
         }
-        const layout::Snap s = layout::snapMove(box.translated(delta), snapTargets(m_dragSource, moving),
-                                                m_settings.snapDistance);
+        const layout::Snap s =
+            layout::snapMove(box.translated(delta), snapTargets(m_dragSource, moving), m_settings.snapDistance);
         delta += s.offset;
         // Guides are drawn in the host's space: shift them by the parent's place there.
-        const QPoint origin = parent == m_form && m_form->peer() ? rectInHost(m_form).topLeft()
-                                                                 : rectInHost(parent).topLeft();
+        const QPoint origin =
+            parent == m_form && m_form->peer() ? rectInHost(m_form).topLeft() : rectInHost(parent).topLeft();
         for (const QLine &g : s.guides)
             m_guides.push_back(g.translated(origin));
     }
@@ -701,7 +711,7 @@ void FormDesigner::nudge(int dx, int dy, bool resize)
         c->setBounds(r.x(), r.y(), r.width(), r.height());
     }
     m_doc->recordBounds(changes, resize ? QStringLiteral("调整大小") : QStringLiteral("移动"),
-                       resize ? NudgeSize : NudgeMove);
+                        resize ? NudgeSize : NudgeMove);
     refreshOverlay();
 }
 
@@ -722,7 +732,7 @@ void FormDesigner::alignSelection(int code)
             controls.push_back(c);
     if (code == layout::SendToBack || code == layout::BringToFront) {
         m_doc->changeZOrder(controls, code == layout::BringToFront,
-                           code == layout::BringToFront ? QStringLiteral("停放到前") : QStringLiteral("停放到后"));
+                            code == layout::BringToFront ? QStringLiteral("停放到前") : QStringLiteral("停放到后"));
         refreshOverlay();
         return;
     }
@@ -756,9 +766,15 @@ void FormDesigner::sizeSelection(int code)
 
 // ---------------------------------------------------------------- components
 
-QString FormDesigner::uniqueName(const QString &base) const { return m_form ? m_form->uniqueName(base) : QString(); }
+QString FormDesigner::uniqueName(const QString &base) const
+{
+    return m_form ? m_form->uniqueName(base) : QString();
+}
 
-Component *FormDesigner::getRoot() const { return m_form; }
+Component *FormDesigner::getRoot() const
+{
+    return m_form;
+}
 
 Component *FormDesigner::createComponent(const ClassInfo &cls, WinControl *parent, int left, int top, int width,
                                          int height)
@@ -775,7 +791,8 @@ Component *FormDesigner::createComponent(const ClassInfo &cls, WinControl *paren
     auto *c = static_cast<Component *>(cls.create(&scratch));
     c->setName(m_form->uniqueName(cls.name));
     if (auto *control = dynamic_cast<Control *>(c))
-        control->setBounds(left, top, width == -1 ? control->width() : width, height == -1 ? control->height() : height);
+        control->setBounds(left, top, width == -1 ? control->width() : width,
+                           height == -1 ? control->height() : height);
     const QByteArray list = writeComponentList({c}, scratch);
     std::vector<Component *> made;
     try {
@@ -826,7 +843,10 @@ void FormDesigner::cutSelection()
     deleteSelection();
 }
 
-bool FormDesigner::canPaste() const { return clipboardHasComponents(); }
+bool FormDesigner::canPaste() const
+{
+    return clipboardHasComponents();
+}
 
 void FormDesigner::pasteSelection()
 {
@@ -873,7 +893,10 @@ void FormDesigner::getSelections(IDesignerSelections &list) const
         list.add(c);
 }
 
-void FormDesigner::selectComponent(Persistent *object) { selectOnly(dynamic_cast<Component *>(object)); }
+void FormDesigner::selectComponent(Persistent *object)
+{
+    selectOnly(dynamic_cast<Component *>(object));
+}
 
 void FormDesigner::setSelections(const IDesignerSelections &list)
 {
@@ -893,7 +916,10 @@ void FormDesigner::getComponentNames(const ClassInfo &cls, const std::function<v
             proc(getComponentName(c));
 }
 
-Component *FormDesigner::getComponent(const QString &name) const { return m_form ? m_form->findComponent(name) : nullptr; }
+Component *FormDesigner::getComponent(const QString &name) const
+{
+    return m_form ? m_form->findComponent(name) : nullptr;
+}
 
 QString FormDesigner::getComponentName(const Component *c) const
 {

@@ -14,8 +14,8 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
-#include <QRubberBand>
 #include <QRect>
+#include <QRubberBand>
 #include <functional>
 
 class QKeyEvent;
@@ -25,14 +25,13 @@ class QWidget;
 
 namespace vorn {
 
-
 class TuForm;
 
 struct DesignerSettings {
-    bool locked = false;         // refuse moving and resizing with the mouse
+    bool locked = false; // refuse moving and resizing with the mouse
     bool showGrid = true;
-    int gridSize = 8;            // also the step of align-to-grid; below 2 counts as 2
-    int pointSize = 6;           // side of a grab handle
+    int gridSize = 8;  // also the step of align-to-grid; below 2 counts as 2
+    int pointSize = 6; // side of a grab handle
     QColor singleColor = Qt::red;
     QColor multiColor = QColor(0xAB, 0xAB, 0xAB);
     bool showPopupEditor = true; // the right-click menu
@@ -171,8 +170,8 @@ private:
     QPoint m_pressGlobal, m_lastGlobal;
     std::vector<BoundsChange> m_moving; // the controls moved and their bounds at the press
     int m_handle = -1;
-    QRect m_rawRect;                    // the resized bounds before snapping
-    QPoint m_bandAnchor;                // in the band owner's coordinates
+    QRect m_rawRect;     // the resized bounds before snapping
+    QPoint m_bandAnchor; // in the band owner's coordinates
     Control *m_bandOwner = nullptr;
     std::vector<QLine> m_guides;
     std::function<QRect(const QRect &)> m_toView;

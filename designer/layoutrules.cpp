@@ -7,7 +7,10 @@
 
 namespace vorn::layout {
 
-int roundHalfEven(double v) { return int(std::nearbyint(v)); } // the default rounding mode is to even
+int roundHalfEven(double v)
+{
+    return int(std::nearbyint(v));
+} // the default rounding mode is to even
 
 int minimumSelection(int code)
 {
@@ -100,8 +103,9 @@ std::vector<QRect> align(int code, const std::vector<QRect> &rects, QSize contai
     case CentreDown: {
         const QRect box = boundingBox(r);
         const bool across = code == CentreAcross;
-        const int offset = across ? roundHalfEven(container.width() / 2.0) - roundHalfEven(box.width() / 2.0) - box.left()
-                                  : roundHalfEven(container.height() / 2.0) - roundHalfEven(box.height() / 2.0) - box.top();
+        const int offset =
+            across ? roundHalfEven(container.width() / 2.0) - roundHalfEven(box.width() / 2.0) - box.left()
+                   : roundHalfEven(container.height() / 2.0) - roundHalfEven(box.height() / 2.0) - box.top();
         for (QRect &q : r)
             q.translate(across ? offset : 0, across ? 0 : offset);
         break;
@@ -159,11 +163,26 @@ std::vector<QRect> size(int code, const std::vector<QRect> &rects)
 
 // ---- grab handles ----
 
-bool handleMovesLeft(int i) { return i == 0 || i == 6 || i == 7; }
-bool handleMovesRight(int i) { return i == 2 || i == 3 || i == 4; }
-bool handleMovesTop(int i) { return i == 0 || i == 1 || i == 2; }
-bool handleMovesBottom(int i) { return i == 4 || i == 5 || i == 6; }
-bool isCornerHandle(int i) { return i % 2 == 0; }
+bool handleMovesLeft(int i)
+{
+    return i == 0 || i == 6 || i == 7;
+}
+bool handleMovesRight(int i)
+{
+    return i == 2 || i == 3 || i == 4;
+}
+bool handleMovesTop(int i)
+{
+    return i == 0 || i == 1 || i == 2;
+}
+bool handleMovesBottom(int i)
+{
+    return i == 4 || i == 5 || i == 6;
+}
+bool isCornerHandle(int i)
+{
+    return i % 2 == 0;
+}
 
 QRect handleRect(const QRect &c, int index, int side)
 {
@@ -215,8 +234,8 @@ namespace {
 // The best match of any of `lines` against any target line, within the threshold.
 struct Match {
     int delta = INT_MAX;
-    int at = 0;     // the target line's coordinate
-    QRect target;   // the rectangle that line belongs to
+    int at = 0;   // the target line's coordinate
+    QRect target; // the rectangle that line belongs to
 };
 
 void best(const std::vector<int> &lines, const std::vector<QRect> &targets, bool vertical, int threshold, Match &m)

@@ -48,7 +48,10 @@ std::vector<QRect> align(int code, const std::vector<QRect> &rects, QSize contai
 std::vector<QRect> size(int code, const std::vector<QRect> &rects);
 
 // The grid pitch actually used: at least 2, so that a bad setting can neither loop nor divide by zero.
-inline int usableGrid(int grid) { return grid < 2 ? 2 : grid; }
+inline int usableGrid(int grid)
+{
+    return grid < 2 ? 2 : grid;
+}
 
 // ---- grab handles: index 0 top-left, clockwise to 7 left-middle ----
 QRect handleRect(const QRect &control, int index, int side);

@@ -12,9 +12,8 @@ void ClassInfo::finalize()
         m_allDefined = parent->definedProperties();
     }
     for (const PropInfo &p : ownProperties) {
-        auto same = std::find_if(m_all.begin(), m_all.end(), [&](const PropInfo *q) {
-            return q->name.compare(p.name, Qt::CaseInsensitive) == 0;
-        });
+        auto same = std::find_if(m_all.begin(), m_all.end(),
+                                 [&](const PropInfo *q) { return q->name.compare(p.name, Qt::CaseInsensitive) == 0; });
         if (same != m_all.end())
             *same = &p;
         else

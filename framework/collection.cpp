@@ -13,7 +13,10 @@ const ClassInfo &CollectionItem::staticClassInfo()
     return ci;
 }
 
-int CollectionItem::index() const { return m_collection ? m_collection->indexOf(this) : -1; }
+int CollectionItem::index() const
+{
+    return m_collection ? m_collection->indexOf(this) : -1;
+}
 
 void CollectionItem::setIndex(int index)
 {
@@ -21,7 +24,10 @@ void CollectionItem::setIndex(int index)
         m_collection->move(this->index(), index);
 }
 
-QString CollectionItem::displayName() const { return className(); }
+QString CollectionItem::displayName() const
+{
+    return className();
+}
 
 void CollectionItem::changed(const QString &propertyName)
 {
@@ -48,7 +54,10 @@ CollectionItem *Collection::item(int index) const
     return index >= 0 && index < count() ? m_items[size_t(index)].get() : nullptr;
 }
 
-CollectionItem *Collection::add() { return insert(count()); }
+CollectionItem *Collection::add()
+{
+    return insert(count());
+}
 
 CollectionItem *Collection::insert(int index)
 {
@@ -115,7 +124,8 @@ void Collection::swapItems(Collection &other)
     if (&other == this)
         return;
     if (other.m_itemClass != m_itemClass)
-        throw Error(QStringLiteral("cannot exchange items of %1 and %2").arg(m_itemClass->name, other.m_itemClass->name));
+        throw Error(
+            QStringLiteral("cannot exchange items of %1 and %2").arg(m_itemClass->name, other.m_itemClass->name));
     m_items.swap(other.m_items);
     // Identifiers stay unique within each collection whatever the items came from.
     m_nextId = other.m_nextId = std::max(m_nextId, other.m_nextId);
@@ -127,6 +137,9 @@ void Collection::swapItems(Collection &other)
     other.changed(QString());
 }
 
-void Collection::changed(const QString &propertyName) { Persistent::changed(propertyName); }
+void Collection::changed(const QString &propertyName)
+{
+    Persistent::changed(propertyName);
+}
 
 } // namespace vorn

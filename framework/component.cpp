@@ -62,7 +62,10 @@ bool Component::isValidIdent(const QString &name)
 
 namespace {
 // Names compare without regard to letter case; the index keys on the folded form.
-QString nameKey(const QString &name) { return name.toCaseFolded(); }
+QString nameKey(const QString &name)
+{
+    return name.toCaseFolded();
+}
 } // namespace
 
 void Component::setName(const QString &name)
@@ -112,7 +115,10 @@ Component *Component::findComponent(const QString &name) const
     return m_nameIndex.value(nameKey(name), nullptr);
 }
 
-void Component::insertComponent(Component *c) { insertComponentAt(c, int(m_components.size())); }
+void Component::insertComponent(Component *c)
+{
+    insertComponentAt(c, int(m_components.size()));
+}
 
 void Component::insertComponentAt(Component *c, int index)
 {

@@ -29,10 +29,10 @@ public:
     int componentCount() const { return int(m_components.size()); }
     int componentIndex() const;
     Component *findComponent(const QString &name) const; // case-insensitive, through a name index
-    void insertComponent(Component *c);                   // takes ownership, at the end
+    void insertComponent(Component *c);                  // takes ownership, at the end
     // Takes ownership at `index` of the owned list (clamped); undo puts components back where they were.
     void insertComponentAt(Component *c, int index);
-    void removeComponent(Component *c);                   // gives ownership up
+    void removeComponent(Component *c); // gives ownership up
     void destroyComponents();
 
     // Asks `other` to be told (through notification) when this component is destroyed, and the reverse.

@@ -28,8 +28,14 @@ const TypeInfo *componentRefType(const char *name)
 }
 } // namespace
 
-void ControlPeer::setFactory(Factory factory) { peerFactory() = std::move(factory); }
-const ControlPeer::Factory &ControlPeer::factory() { return peerFactory(); }
+void ControlPeer::setFactory(Factory factory)
+{
+    peerFactory() = std::move(factory);
+}
+const ControlPeer::Factory &ControlPeer::factory()
+{
+    return peerFactory();
+}
 
 const ClassInfo &SizeConstraints::staticClassInfo()
 {
@@ -48,8 +54,14 @@ PropInfo Control::Props::AlignWithMargins()
 {
     return fieldProp<Control>("AlignWithMargins", types::Boolean(), &Control::m_alignWithMargins, false);
 }
-PropInfo Control::Props::Left() { return accessorProp<Control>("Left", types::Integer(), &Control::left, &Control::setLeft); }
-PropInfo Control::Props::Top() { return accessorProp<Control>("Top", types::Integer(), &Control::top, &Control::setTop); }
+PropInfo Control::Props::Left()
+{
+    return accessorProp<Control>("Left", types::Integer(), &Control::left, &Control::setLeft);
+}
+PropInfo Control::Props::Top()
+{
+    return accessorProp<Control>("Top", types::Integer(), &Control::top, &Control::setTop);
+}
 PropInfo Control::Props::Width()
 {
     return accessorProp<Control>("Width", types::Integer(), &Control::width, &Control::setWidth);
@@ -58,9 +70,18 @@ PropInfo Control::Props::Height()
 {
     return accessorProp<Control>("Height", types::Integer(), &Control::height, &Control::setHeight);
 }
-PropInfo Control::Props::Cursor() { return fieldProp<Control>("Cursor", types::TCursor(), &Control::m_cursor, 0); }
-PropInfo Control::Props::Hint() { return fieldProp<Control>("Hint", types::String(), &Control::m_hint, QString()); }
-PropInfo Control::Props::HelpType() { return fieldProp<Control>("HelpType", types::THelpType(), &Control::m_helpType, 1); }
+PropInfo Control::Props::Cursor()
+{
+    return fieldProp<Control>("Cursor", types::TCursor(), &Control::m_cursor, 0);
+}
+PropInfo Control::Props::Hint()
+{
+    return fieldProp<Control>("Hint", types::String(), &Control::m_hint, QString());
+}
+PropInfo Control::Props::HelpType()
+{
+    return fieldProp<Control>("HelpType", types::THelpType(), &Control::m_helpType, 1);
+}
 PropInfo Control::Props::HelpKeyword()
 {
     return fieldProp<Control>("HelpKeyword", types::String(), &Control::m_helpKeyword, QString());
@@ -122,7 +143,10 @@ PropInfo Control::Props::ParentShowHint()
 {
     return fieldProp<Control>("ParentShowHint", types::Boolean(), &Control::m_parentShowHint, true);
 }
-PropInfo Control::Props::Align() { return fieldProp<Control>("Align", types::TAlign(), &Control::m_align, 0); }
+PropInfo Control::Props::Align()
+{
+    return fieldProp<Control>("Align", types::TAlign(), &Control::m_align, 0);
+}
 PropInfo Control::Props::Anchors()
 {
     return fieldProp<Control>("Anchors", types::TAnchors(), &Control::m_anchors, 0b0011);
@@ -131,7 +155,10 @@ PropInfo Control::Props::Caption()
 {
     return accessorProp<Control>("Caption", types::TCaption(), &Control::text, &Control::setText);
 }
-PropInfo Control::Props::Text() { return accessorProp<Control>("Text", types::TCaption(), &Control::text, &Control::setText); }
+PropInfo Control::Props::Text()
+{
+    return accessorProp<Control>("Text", types::TCaption(), &Control::text, &Control::setText);
+}
 PropInfo Control::Props::AutoSize(bool def)
 {
     return fieldProp<Control>("AutoSize", types::Boolean(), &Control::m_autoSize, def);
@@ -149,15 +176,24 @@ PropInfo Control::Props::DragCursor()
 {
     return fieldProp<Control>("DragCursor", types::TCursor(), &Control::m_dragCursor, -12);
 }
-PropInfo Control::Props::DragKind() { return fieldProp<Control>("DragKind", types::TDragKind(), &Control::m_dragKind, 0); }
-PropInfo Control::Props::DragMode() { return fieldProp<Control>("DragMode", types::TDragMode(), &Control::m_dragMode, 0); }
+PropInfo Control::Props::DragKind()
+{
+    return fieldProp<Control>("DragKind", types::TDragKind(), &Control::m_dragKind, 0);
+}
+PropInfo Control::Props::DragMode()
+{
+    return fieldProp<Control>("DragMode", types::TDragMode(), &Control::m_dragMode, 0);
+}
 PropInfo Control::Props::PopupMenu()
 {
     return accessorProp<Control>(
         "PopupMenu", componentRefType("TPopupMenu"), [](const Control &c) { return c.m_popupMenu; },
         [](Control &c, Component *v) { c.setReference(c.m_popupMenu, v, "PopupMenu"); });
 }
-PropInfo Control::Props::Event(const char *name, const TypeInfo *type) { return eventProp<Control>(name, type); }
+PropInfo Control::Props::Event(const char *name, const TypeInfo *type)
+{
+    return eventProp<Control>(name, type);
+}
 
 const ClassInfo &Control::staticClassInfo()
 {
@@ -445,7 +481,10 @@ WinControl::~WinControl()
         delete m_controls.back();
 }
 
-void WinControl::insertControl(Control *c) { m_controls.push_back(c); }
+void WinControl::insertControl(Control *c)
+{
+    m_controls.push_back(c);
+}
 
 void WinControl::removeControl(Control *c)
 {

@@ -130,8 +130,8 @@ protected:
     int m_cursor = 0;
     QString m_hint;
     bool m_showHint = false, m_parentShowHint = true;
-    int m_align = 0;                 // alNone
-    int m_anchors = 0b0011;          // [akLeft, akTop]
+    int m_align = 0;        // alNone
+    int m_anchors = 0b0011; // [akLeft, akTop]
     std::unique_ptr<Margins> m_margins;
     std::unique_ptr<SizeConstraints> m_constraints;
     bool m_alignWithMargins = false;
@@ -178,8 +178,8 @@ public:
     std::vector<Component *> streamChildren(const Component *root) const override;
 
     struct Props {
-        static PropInfo TabOrder(), TabStop(bool def), Ctl3D(), ParentCtl3D(), BevelInner(int def),
-            BevelOuter(int def), BevelKind(), BevelWidth(), DoubleBuffered(), ParentDoubleBuffered();
+        static PropInfo TabOrder(), TabStop(bool def), Ctl3D(), ParentCtl3D(), BevelInner(int def), BevelOuter(int def),
+            BevelKind(), BevelWidth(), DoubleBuffered(), ParentDoubleBuffered();
     };
 
 protected:
@@ -194,9 +194,9 @@ protected:
     int m_tabOrder = -1;
     bool m_tabStop = false;
     bool m_ctl3D = true, m_parentCtl3D = true;
-    int m_bevelInner = 2;   // bvRaised
-    int m_bevelOuter = 1;   // bvLowered
-    int m_bevelKind = 0;    // bkNone
+    int m_bevelInner = 2; // bvRaised
+    int m_bevelOuter = 1; // bvLowered
+    int m_bevelKind = 0;  // bkNone
     int m_bevelWidth = 1;
     bool m_doubleBuffered = false, m_parentDoubleBuffered = true;
 };

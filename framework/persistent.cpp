@@ -27,7 +27,8 @@ void Persistent::assign(const Persistent &source)
         if (p->type->kind == TypeKind::Class) {
             Persistent *from = v.toObject();
             Persistent *to = p->get(*this).toObject();
-            const bool isReference = p->type->classInfo && p->type->classInfo->inheritsFrom(&Component::staticClassInfo());
+            const bool isReference =
+                p->type->classInfo && p->type->classInfo->inheritsFrom(&Component::staticClassInfo());
             if (isReference) {
                 if (!p->isReadOnly())
                     p->set(*this, v);

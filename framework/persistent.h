@@ -7,11 +7,14 @@
 namespace vorn {
 
 // Declares the class information accessors of a reflected class.
-#define VORN_CLASS                                                                                           \
-public:                                                                                                      \
-    static const ::vorn::ClassInfo &staticClassInfo();                                                       \
-    const ::vorn::ClassInfo &classInfo() const override { return staticClassInfo(); }                      \
-                                                                                                             \
+#define VORN_CLASS                                                                                                     \
+public:                                                                                                                \
+    static const ::vorn::ClassInfo &staticClassInfo();                                                                 \
+    const ::vorn::ClassInfo &classInfo() const override                                                                \
+    {                                                                                                                  \
+        return staticClassInfo();                                                                                      \
+    }                                                                                                                  \
+                                                                                                                       \
 private:
 
 class Persistent {

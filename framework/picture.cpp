@@ -64,7 +64,10 @@ void ImageBytes::setData(const QByteArray &bytes)
     changed(QStringLiteral("Data"));
 }
 
-QImage ImageBytes::image() const { return decodeImage(m_data); }
+QImage ImageBytes::image() const
+{
+    return decodeImage(m_data);
+}
 
 const ClassInfo &Picture::staticClassInfo()
 {
@@ -120,7 +123,10 @@ bool Picture::loadFromBytes(const QByteArray &fileBytes)
     return true;
 }
 
-QImage Picture::image() const { return decodeImage(m_data); }
+QImage Picture::image() const
+{
+    return decodeImage(m_data);
+}
 
 static bool hasLengthPrefix(const QString &cls)
 {

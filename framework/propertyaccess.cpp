@@ -50,7 +50,8 @@ PropertyRef resolveProperty(const Persistent &root, const QString &path)
             throw Error(QStringLiteral("%1 has no property %2").arg(obj->className(), parts.mid(0, i + 1).join(u'.')));
         if (i + 1 == parts.size())
             return {obj, p};
-        Persistent *sub = p->type->kind == TypeKind::Class && !isReference(*p->type) ? p->get(*obj).toObject() : nullptr;
+        Persistent *sub =
+            p->type->kind == TypeKind::Class && !isReference(*p->type) ? p->get(*obj).toObject() : nullptr;
         if (!sub)
             throw Error(QStringLiteral("%1 is not an object with properties").arg(parts.mid(0, i + 1).join(u'.')));
         obj = sub;

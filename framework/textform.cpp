@@ -1,14 +1,14 @@
 #include "framework/textform.h"
 
-#include "framework/valuecodec.h"
 #include "framework/utf8.h"
+#include "framework/valuecodec.h"
 
 #include <QtEndian>
 
 #include <QStringBuilder>
 #include <array>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -320,7 +320,7 @@ struct Token {
     QString str;        // decoded string
     std::int64_t i = 0; // integer
     double f = 0;
-    QChar suffix;       // float type suffix
+    QChar suffix; // float type suffix
     int line = 1;
 };
 
@@ -837,6 +837,9 @@ QString streamListToText(const QByteArray &list)
     return QString::fromUtf8(text);
 }
 
-QByteArray textToStreamList(const QString &text) { return TextReader(text.toUtf8(), {}).runList(); }
+QByteArray textToStreamList(const QString &text)
+{
+    return TextReader(text.toUtf8(), {}).runList();
+}
 
 } // namespace vorn

@@ -141,29 +141,29 @@ const TypeInfo *makeEvent(const QString &name)
     return t;
 }
 
-#define VORN_ORDINAL(fn, ...)                                                                                \
-    const TypeInfo *fn()                                                                                     \
-    {                                                                                                        \
-        static const TypeInfo *t = ordinal(__VA_ARGS__);                                                     \
-        return t;                                                                                            \
+#define VORN_ORDINAL(fn, ...)                                                                                          \
+    const TypeInfo *fn()                                                                                               \
+    {                                                                                                                  \
+        static const TypeInfo *t = ordinal(__VA_ARGS__);                                                               \
+        return t;                                                                                                      \
     }
-#define VORN_ENUM(fn, ...)                                                                                   \
-    const TypeInfo *fn()                                                                                     \
-    {                                                                                                        \
-        static const TypeInfo *t = makeEnum(QStringLiteral(#fn), __VA_ARGS__);                               \
-        return t;                                                                                            \
+#define VORN_ENUM(fn, ...)                                                                                             \
+    const TypeInfo *fn()                                                                                               \
+    {                                                                                                                  \
+        static const TypeInfo *t = makeEnum(QStringLiteral(#fn), __VA_ARGS__);                                         \
+        return t;                                                                                                      \
     }
-#define VORN_STRING(fn, name)                                                                                \
-    const TypeInfo *fn()                                                                                     \
-    {                                                                                                        \
-        static const TypeInfo *t = stringType(name);                                                         \
-        return t;                                                                                            \
+#define VORN_STRING(fn, name)                                                                                          \
+    const TypeInfo *fn()                                                                                               \
+    {                                                                                                                  \
+        static const TypeInfo *t = stringType(name);                                                                   \
+        return t;                                                                                                      \
     }
-#define VORN_EVENT(fn)                                                                                       \
-    const TypeInfo *fn()                                                                                     \
-    {                                                                                                        \
-        static const TypeInfo *t = makeEvent(QStringLiteral(#fn));                                           \
-        return t;                                                                                            \
+#define VORN_EVENT(fn)                                                                                                 \
+    const TypeInfo *fn()                                                                                               \
+    {                                                                                                                  \
+        static const TypeInfo *t = makeEvent(QStringLiteral(#fn));                                                     \
+        return t;                                                                                                      \
     }
 
 const IdentMap &colorIdents();
@@ -172,12 +172,24 @@ const IdentMap &cursorIdents();
 // The font character sets by their Windows names; read only, since skins store the numbers.
 const IdentMap &charsetIdents()
 {
-    static const IdentMap map{{{0, "ANSI_CHARSET"},       {1, "DEFAULT_CHARSET"},     {2, "SYMBOL_CHARSET"},
-                               {77, "MAC_CHARSET"},       {128, "SHIFTJIS_CHARSET"},  {129, "HANGEUL_CHARSET"},
-                               {130, "JOHAB_CHARSET"},    {134, "GB2312_CHARSET"},    {136, "CHINESEBIG5_CHARSET"},
-                               {161, "GREEK_CHARSET"},    {162, "TURKISH_CHARSET"},   {163, "VIETNAMESE_CHARSET"},
-                               {177, "HEBREW_CHARSET"},   {178, "ARABIC_CHARSET"},    {186, "BALTIC_CHARSET"},
-                               {204, "RUSSIAN_CHARSET"},  {222, "THAI_CHARSET"},      {238, "EASTEUROPE_CHARSET"},
+    static const IdentMap map{{{0, "ANSI_CHARSET"},
+                               {1, "DEFAULT_CHARSET"},
+                               {2, "SYMBOL_CHARSET"},
+                               {77, "MAC_CHARSET"},
+                               {128, "SHIFTJIS_CHARSET"},
+                               {129, "HANGEUL_CHARSET"},
+                               {130, "JOHAB_CHARSET"},
+                               {134, "GB2312_CHARSET"},
+                               {136, "CHINESEBIG5_CHARSET"},
+                               {161, "GREEK_CHARSET"},
+                               {162, "TURKISH_CHARSET"},
+                               {163, "VIETNAMESE_CHARSET"},
+                               {177, "HEBREW_CHARSET"},
+                               {178, "ARABIC_CHARSET"},
+                               {186, "BALTIC_CHARSET"},
+                               {204, "RUSSIAN_CHARSET"},
+                               {222, "THAI_CHARSET"},
+                               {238, "EASTEUROPE_CHARSET"},
                                {255, "OEM_CHARSET"}},
                               false};
     return map;

@@ -45,7 +45,7 @@ public:
     TypeKind kind = TypeKind::Integer;
     std::int64_t minValue = INT32_MIN; // ordinal bounds
     std::int64_t maxValue = INT32_MAX;
-    QStringList enumNames;          // Enumeration
+    QStringList enumNames;              // Enumeration
     const TypeInfo *compType = nullptr; // Set: its element type
     FloatType floatType = FloatType::Extended;
     const ClassInfo *classInfo = nullptr; // Class

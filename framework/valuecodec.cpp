@@ -187,7 +187,10 @@ const char *ValueReader::take(qsizetype n)
     return p;
 }
 
-quint8 ValueReader::readByte() { return quint8(*take(1)); }
+quint8 ValueReader::readByte()
+{
+    return quint8(*take(1));
+}
 
 quint8 ValueReader::peekByte() const
 {
@@ -221,7 +224,10 @@ QByteArray ValueReader::readShortString()
     return QByteArray(p, n);
 }
 
-quint32 ValueReader::readUInt32() { return qFromLittleEndian<quint32>(take(4)); }
+quint32 ValueReader::readUInt32()
+{
+    return qFromLittleEndian<quint32>(take(4));
+}
 
 bool ValueReader::isIntType(ValueType t)
 {
@@ -236,8 +242,7 @@ bool ValueReader::isFloatType(ValueType t)
 
 bool ValueReader::isTextType(ValueType t)
 {
-    return t == ValueType::String || t == ValueType::LString || t == ValueType::WString ||
-           t == ValueType::Utf8String;
+    return t == ValueType::String || t == ValueType::LString || t == ValueType::WString || t == ValueType::Utf8String;
 }
 
 std::int64_t ValueReader::readIntPayload(ValueType t)

@@ -49,11 +49,11 @@ public:
     void writeType(ValueType t) { m_out.append(char(t)); }
     void writeRaw(const void *data, qsizetype n) { m_out.append(static_cast<const char *>(data), n); }
     void writeShortString(const QByteArray &utf8); // length byte + bytes, cut at 255
-    void writeInteger(std::int64_t v);              // smallest of 2, 3, 4, else 19
-    void writeText(const QString &s);               // 6, 12, 20 or 18 by the text rule
-    void writeIdent(const QString &name);           // 7
+    void writeInteger(std::int64_t v);             // smallest of 2, 3, 4, else 19
+    void writeText(const QString &s);              // 6, 12, 20 or 18 by the text rule
+    void writeIdent(const QString &name);          // 7
     void writeBool(bool v) { writeType(v ? ValueType::True : ValueType::False); }
-    void writeBinary(const QByteArray &bytes);      // 10
+    void writeBinary(const QByteArray &bytes); // 10
     void writeExtended(double v);
     void writeSingle(float v);
     void writeDouble(double v);

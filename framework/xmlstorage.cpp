@@ -224,7 +224,8 @@ private:
 
     [[noreturn]] void fail(const QString &message)
     {
-        throw Error(QStringLiteral("XML line %1, column %2: %3").arg(r.lineNumber()).arg(r.columnNumber()).arg(message));
+        throw Error(
+            QStringLiteral("XML line %1, column %2: %3").arg(r.lineNumber()).arg(r.columnNumber()).arg(message));
     }
 
     void note(const Path &path, const QString &message)
@@ -313,7 +314,9 @@ private:
     // Per object: which properties have had their element (the first one counts) and where the next
     // element is likely to be, as writers keep declaration order.
     struct Seen {
-        explicit Seen(const Persistent &obj) : props(obj.classInfo().properties()), done(qsizetype(props.size()), false) {}
+        explicit Seen(const Persistent &obj) : props(obj.classInfo().properties()), done(qsizetype(props.size()), false)
+        {
+        }
         const std::vector<const PropInfo *> &props;
         QVarLengthArray<bool, 64> done;
         size_t hint = 0;
@@ -388,7 +391,10 @@ private:
             bool ok = false;
             const qlonglong v = text.trimmed().toLongLong(&ok, 10);
             if (!ok || v < t.minValue || v > t.maxValue) {
-                note(path, QStringLiteral("\"%1\" is not an integer from %2 to %3; 0 taken").arg(text).arg(t.minValue).arg(t.maxValue));
+                note(path, QStringLiteral("\"%1\" is not an integer from %2 to %3; 0 taken")
+                               .arg(text)
+                               .arg(t.minValue)
+                               .arg(t.maxValue));
                 set(obj, p, Value(std::int64_t(0)), path);
             } else {
                 set(obj, p, Value(std::int64_t(v)), path);
@@ -432,11 +438,13 @@ private:
             if (state != 0)
                 return;
             const QStringView t = QStringView(header).trimmed();
-            const bool ok = current && t.startsWith(u'(') && t.size() >= 2 && t.mid(1, t.size() - 2) == current->className();
+            const bool ok =
+                current && t.startsWith(u'(') && t.size() >= 2 && t.mid(1, t.size() - 2) == current->className();
             state = ok ? 1 : -1;
             if (!ok)
-                note(path, QStringLiteral("its text \"%1\" does not name the class %2; element skipped")
-                               .arg(t.left(80), current ? QStringLiteral("(%1)").arg(current->className()) : QString()));
+                note(path,
+                     QStringLiteral("its text \"%1\" does not name the class %2; element skipped")
+                         .arg(t.left(80), current ? QStringLiteral("(%1)").arg(current->className()) : QString()));
             else if (coll)
                 coll->clear();
         };
@@ -446,7 +454,9 @@ private:
                 skipElement();
             } else if (coll) {
                 if (++items > m_limits.maxCollectionItems)
-                    fail(QStringLiteral("%1 holds more than %2 items").arg(describe(path)).arg(m_limits.maxCollectionItems));
+                    fail(QStringLiteral("%1 holds more than %2 items")
+                             .arg(describe(path))
+                             .arg(m_limits.maxCollectionItems));
                 const Path itemPath{&path, nullptr, items - 1};
                 CollectionItem *item = coll->add();
                 readObject(*item, &itemPath);

@@ -21,9 +21,9 @@ namespace vorn {
 
 // What a document may make the reader do (see docs/launcher-list.md for the values a launcher list uses).
 struct XmlLimits {
-    int maxDepth = 32;                         // element nesting; the root element is level 1
+    int maxDepth = 32;                            // element nesting; the root element is level 1
     qsizetype maxTextLength = qsizetype(1) << 20; // characters of one element's text
-    int maxCollectionItems = 100000;           // items read into one collection
+    int maxCollectionItems = 100000;              // items read into one collection
 };
 
 // What the reader ignored or took differently from the document, one line each ("ServerList[2].Port: ...").
@@ -52,7 +52,6 @@ QByteArray writeObjectXml(const Persistent &root);
 // Throws Error when the XML is not well formed, carries a document type declaration (DTDs and entity
 // declarations are refused) or passes a limit; `root` may then be partly filled, so callers that must not
 // show half a document read into a fresh object and take it over on success.
-void readObjectXml(QByteArrayView xml, Persistent &root, XmlReadReport *report = nullptr,
-                   const XmlLimits &limits = {});
+void readObjectXml(QByteArrayView xml, Persistent &root, XmlReadReport *report = nullptr, const XmlLimits &limits = {});
 
 } // namespace vorn

@@ -1,8 +1,8 @@
 // The two base64 decoders (the list's groups of four, and the lenient one that skips foreign characters)
 // and the key texts they carry: any text decodes to something or fails with an Error, and what the encoder
 // writes decodes back unchanged.
-#include "fuzz_common.h"
 #include "crypto/ciphers.h"
+#include "fuzz_common.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -49,7 +49,9 @@ std::unique_ptr<TuForm> richForm()
     item->setZLib(true);
 
     place<TuImage>(*form, "Background")->picture()->setGraphic(QStringLiteral("TPngImage"), kPng);
-    place<TuImage>(*form, "Logo")->picture()->setGraphic(QStringLiteral("TBitmap"), QByteArray("BM") + QByteArray(14, 'b'));
+    place<TuImage>(*form, "Logo")
+        ->picture()
+        ->setGraphic(QStringLiteral("TBitmap"), QByteArray("BM") + QByteArray(14, 'b'));
     auto *start = place<TuStartBtton>(*form, "StartBtn");
     start->setBounds(600, 480, 120, 40);
     start->picture()->setData(kPng);
@@ -154,8 +156,11 @@ int main(int argc, char **argv)
         save(streams, QStringLiteral("empty.bin"), {});
         save(streams, QStringLiteral("signature-only.bin"), QByteArray("TPF0"));
         save(streams, QStringLiteral("truncated.bin"), rich.left(rich.size() / 2));
-        static const char hugeLengths[] = "TPF0\x06TuForm\x09LoginForm\x07" "Caption\x0C\xFF\xFF\xFF\x7F" "ab"
-                                          "\x04" "Icon\x0A\xFF\xFF\xFF\xFF\0\0";
+        static const char hugeLengths[] = "TPF0\x06TuForm\x09LoginForm\x07"
+                                          "Caption\x0C\xFF\xFF\xFF\x7F"
+                                          "ab"
+                                          "\x04"
+                                          "Icon\x0A\xFF\xFF\xFF\xFF\0\0";
         save(streams, QStringLiteral("huge-lengths.bin"), QByteArray(hugeLengths, sizeof hugeLengths - 1));
         save(texts, QStringLiteral("empty.txt"), {});
         save(texts, QStringLiteral("unterminated.txt"),

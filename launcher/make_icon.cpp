@@ -50,8 +50,8 @@ std::string iconImage(int size)
             // A teal disc with a white "V".
             const double x = (col + 0.5) / size, y = (row + 0.5) / size;
             const double disc = std::hypot(x - 0.5, y - 0.5);
-            const double v = std::min(segmentDistance(x, y, 0.28, 0.27, 0.5, 0.75),
-                                      segmentDistance(x, y, 0.72, 0.27, 0.5, 0.75));
+            const double v =
+                std::min(segmentDistance(x, y, 0.28, 0.27, 0.5, 0.75), segmentDistance(x, y, 0.72, 0.27, 0.5, 0.75));
             unsigned char b = 0, g = 0, r = 0, a = 0;
             if (disc <= 0.48) {
                 a = 255;

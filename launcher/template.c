@@ -53,8 +53,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, i
     if (!GetModuleFileNameW(NULL, path, MAX_PATH))
         lstrcpyW(path, L"?");
     if (readFooter(path, &templateSize, &fileSize))
-        wsprintfW(text, L"Vorn launcher\n%s\n\nTemplate: %u bytes; launcher data appended: %u KB.", path,
-                  templateSize, (unsigned)((fileSize - templateSize) / 1024));
+        wsprintfW(text, L"Vorn launcher\n%s\n\nTemplate: %u bytes; launcher data appended: %u KB.", path, templateSize,
+                  (unsigned)((fileSize - templateSize) / 1024));
     else
         wsprintfW(text, L"Vorn launcher template\n%s\n\nNo launcher data is appended to this file.", path);
 

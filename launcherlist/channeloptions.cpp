@@ -1,8 +1,8 @@
 #include "launcherlist/channeloptions.h"
 
-#include "framework/error.h"
 #include "crypto/ciphers.h"
 #include "crypto/keys.h"
+#include "framework/error.h"
 #include "platform/ansicodepage.h"
 #include "platform/textfile.h"
 
@@ -141,10 +141,8 @@ QByteArray channelOptionsJson(const TOptInfoRec &options, bool indented)
 {
     // Written by hand because QJsonObject would sort the keys.
     const QList<QPair<QByteArray, QByteArray>> fields = {
-        {"channel", QByteArray::number(options.channel)},
-        {"extension", QByteArray::number(options.extension)},
-        {"gamelsturl", jsonString(options.gamelsturl)},
-        {"signkey", jsonString(options.signkey)},
+        {"channel", QByteArray::number(options.channel)}, {"extension", QByteArray::number(options.extension)},
+        {"gamelsturl", jsonString(options.gamelsturl)},   {"signkey", jsonString(options.signkey)},
         {"gamename", jsonString(options.gamename)},
     };
     QByteArray out = indented ? "{\n" : "{";

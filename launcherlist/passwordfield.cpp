@@ -21,8 +21,14 @@ PasswordField::PasswordField(QWidget *parent) : QWidget(parent)
     connect(m_edit, &QLineEdit::textEdited, this, &PasswordField::textEdited);
 }
 
-QString PasswordField::text() const { return m_edit->text(); }
+QString PasswordField::text() const
+{
+    return m_edit->text();
+}
 
-void PasswordField::setText(const QString &text) { m_edit->setText(text); }
+void PasswordField::setText(const QString &text)
+{
+    m_edit->setText(text);
+}
 
 } // namespace vorn

@@ -9,23 +9,26 @@ namespace listtypes {
 
 const TypeInfo *TupDownKind()
 {
-    static const TypeInfo *t = types::makeEnum(
-        QStringLiteral("TupDownKind"), {QStringLiteral("dkHttp"), QStringLiteral("dkBAIDUNetDisk"),
-                                        QStringLiteral("dt360NetDisk"), QStringLiteral("dkFtp"), QStringLiteral("dkAlbum")});
+    static const TypeInfo *t =
+        types::makeEnum(QStringLiteral("TupDownKind"),
+                        {QStringLiteral("dkHttp"), QStringLiteral("dkBAIDUNetDisk"), QStringLiteral("dt360NetDisk"),
+                         QStringLiteral("dkFtp"), QStringLiteral("dkAlbum")});
     return t;
 }
 
 const TypeInfo *TutDownType()
 {
-    static const TypeInfo *t = types::makeEnum(
-        QStringLiteral("TutDownType"), {QStringLiteral("dtSystem"), QStringLiteral("dtBackground"), QStringLiteral("dtDownIfNeed")});
+    static const TypeInfo *t =
+        types::makeEnum(QStringLiteral("TutDownType"),
+                        {QStringLiteral("dtSystem"), QStringLiteral("dtBackground"), QStringLiteral("dtDownIfNeed")});
     return t;
 }
 
 const TypeInfo *TDisplaySize()
 {
-    static const TypeInfo *t = types::makeEnum(QStringLiteral("TDisplaySize"),
-                                               {QStringLiteral("dsNormal"), QStringLiteral("ds1024"), QStringLiteral("ds800")});
+    static const TypeInfo *t =
+        types::makeEnum(QStringLiteral("TDisplaySize"),
+                        {QStringLiteral("dsNormal"), QStringLiteral("ds1024"), QStringLiteral("ds800")});
     return t;
 }
 
@@ -214,7 +217,8 @@ const ClassInfo &TServerList::staticClassInfo()
 }
 
 TServerList::TServerList(Persistent *owner)
-    : TuCollection(TServerItem::staticClassInfo(), [] { return std::make_unique<TServerItem>(); }, owner)
+    : TuCollection(
+          TServerItem::staticClassInfo(), [] { return std::make_unique<TServerItem>(); }, owner)
 {
 }
 
@@ -225,18 +229,21 @@ const ClassInfo &TUpdateItems::staticClassInfo()
 }
 
 TUpdateItems::TUpdateItems(Persistent *owner)
-    : TuCollection(TUpdateItem::staticClassInfo(), [] { return std::make_unique<TUpdateItem>(); }, owner)
+    : TuCollection(
+          TUpdateItem::staticClassInfo(), [] { return std::make_unique<TUpdateItem>(); }, owner)
 {
 }
 
 const ClassInfo &TSecurityFiles::staticClassInfo()
 {
-    static const ClassInfo ci = ClassBuilder<TSecurityFiles>("TSecurityFiles", &TuCollection::staticClassInfo()).build();
+    static const ClassInfo ci =
+        ClassBuilder<TSecurityFiles>("TSecurityFiles", &TuCollection::staticClassInfo()).build();
     return ci;
 }
 
 TSecurityFiles::TSecurityFiles(Persistent *owner)
-    : TuCollection(TSecurityFile::staticClassInfo(), [] { return std::make_unique<TSecurityFile>(); }, owner)
+    : TuCollection(
+          TSecurityFile::staticClassInfo(), [] { return std::make_unique<TSecurityFile>(); }, owner)
 {
 }
 

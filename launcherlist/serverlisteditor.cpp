@@ -1,8 +1,8 @@
 #include "launcherlist/serverlisteditor.h"
 
 #include "app/dialogs.h"
-#include "framework/error.h"
 #include "crypto/ciphers.h"
+#include "framework/error.h"
 #include "launcherlist/filenamevalidator.h"
 #include "launcherlist/passwordfield.h"
 #include "launcherlist/securityfiledialog.h"
@@ -20,11 +20,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QKeyEvent>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
@@ -37,9 +37,18 @@ namespace vorn {
 
 namespace {
 
-QString listFilter() { return QStringLiteral("登陆器列表文件 (*.txt)"); }
-QString masked(const QString &secret) { return secret.isEmpty() ? QString() : QStringLiteral("******"); }
-QString yesNo(bool v) { return v ? QStringLiteral("是") : QStringLiteral("否"); }
+QString listFilter()
+{
+    return QStringLiteral("登陆器列表文件 (*.txt)");
+}
+QString masked(const QString &secret)
+{
+    return secret.isEmpty() ? QString() : QStringLiteral("******");
+}
+QString yesNo(bool v)
+{
+    return v ? QStringLiteral("是") : QStringLiteral("否");
+}
 
 struct RegistrationFlag {
     const char *caption;
@@ -145,9 +154,9 @@ TFrmServerList::TFrmServerList(QWidget *parent)
                                  QStringLiteral("优先级")},
                                 {0, 60, 100, 100, 100, 75, 100}, 0, true, true),
                   QStringLiteral("补丁更新列表"));
-    pages->addTab(buildListPage(SecurityFiles, {QStringLiteral("Data文件"), QStringLiteral("密码")}, {0, 150}, 0,
-                                false, false),
-                  QStringLiteral("素材密码"));
+    pages->addTab(
+        buildListPage(SecurityFiles, {QStringLiteral("Data文件"), QStringLiteral("密码")}, {0, 150}, 0, false, false),
+        QStringLiteral("素材密码"));
     pages->addTab(buildClientPage(), QStringLiteral("客户端控制"));
     pages->addTab(buildMiniPage(), QStringLiteral("微端控制"));
     pages->addTab(buildLauncherPage(), QStringLiteral("登陆器设置"));
@@ -163,8 +172,8 @@ TFrmServerList::~TFrmServerList() = default;
 
 // ------------------------------------------------------------------------------------------ building
 
-QWidget *TFrmServerList::buildListPage(ListKind kind, const QStringList &columns, const QList<int> &widths,
-                                       int stretch, bool checkBoxes, bool testCommand)
+QWidget *TFrmServerList::buildListPage(ListKind kind, const QStringList &columns, const QList<int> &widths, int stretch,
+                                       bool checkBoxes, bool testCommand)
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
@@ -174,9 +183,11 @@ QWidget *TFrmServerList::buildListPage(ListKind kind, const QStringList &columns
     p.add = bar->addAction(QStringLiteral("增加"), this, [this, kind] { addItem(kind); });
     p.remove = bar->addAction(QStringLiteral("删除"), this, [this, kind] { removeItem(kind); });
     p.edit = bar->addAction(QStringLiteral("编辑"), this, [this, kind] { editItem(kind); });
-    p.up = bar->addAction(style()->standardIcon(QStyle::SP_ArrowUp), QString(), this, [this, kind] { moveItem(kind, -1); });
+    p.up = bar->addAction(style()->standardIcon(QStyle::SP_ArrowUp), QString(), this,
+                          [this, kind] { moveItem(kind, -1); });
     p.up->setToolTip(QStringLiteral("上移"));
-    p.down = bar->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QString(), this, [this, kind] { moveItem(kind, 1); });
+    p.down = bar->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QString(), this,
+                            [this, kind] { moveItem(kind, 1); });
     p.down->setToolTip(QStringLiteral("下移"));
     if (testCommand) {
         bar->addSeparator();
@@ -278,7 +289,10 @@ QWidget *TFrmServerList::buildMiniPage()
     layout->addRow(QStringLiteral("微端资源下载密码"), miniPwd);
     layout->addRow(QStringLiteral("微端资源服务器列表"), miniURL);
     layout->addRow(redNote(QStringLiteral("注：微端服务器地址。格式为：IP/域名:端口，如http://127.0.0.1:8080"), page));
-    layout->addRow(redNote(QStringLiteral("资源服务器可以为多个，列表中每一行填写一个服务器地址（资源服务器可位于不同机器和不同网络环境）"), page));
+    layout->addRow(
+        redNote(QStringLiteral(
+                    "资源服务器可以为多个，列表中每一行填写一个服务器地址（资源服务器可位于不同机器和不同网络环境）"),
+                page));
     watch(enabledMini);
     watch(miniPwd->edit());
     watch(miniURL);
@@ -314,7 +328,8 @@ QWidget *TFrmServerList::buildLauncherPage()
     form->addRow(QStringLiteral("MD5编码"), loginVerMD5);
     form->addRow(QStringLiteral("下载方式"), loginVerKind);
     form->addRow(loginVerZip);
-    for (QWidget *w : std::initializer_list<QWidget *>{loginVerURL, loginVerFile, loginVerMD5, loginVerKind, loginVerZip})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{loginVerURL, loginVerFile, loginVerMD5, loginVerKind, loginVerZip})
         watch(w);
     layout->addWidget(update);
 
@@ -427,7 +442,8 @@ bool TFrmServerList::openFile(const QString &path)
 
 void TFrmServerList::openCommand()
 {
-    const QString path = dialogs::openFileName(this, QStringLiteral("打开"), QFileInfo(m_filePath).path(), listFilter());
+    const QString path =
+        dialogs::openFileName(this, QStringLiteral("打开"), QFileInfo(m_filePath).path(), listFilter());
     if (!path.isEmpty())
         openFile(path);
 }
@@ -604,12 +620,21 @@ void TFrmServerList::fillRow(ListKind kind, QTreeWidgetItem *row, TuCollectionIt
     QStringList texts;
     if (kind == Servers) {
         const auto *s = static_cast<TServerItem *>(item);
-        texts = {s->groupName(), s->serverName(), s->shownName(), s->host(), QString::number(s->port()),
+        texts = {s->groupName(),
+                 s->serverName(),
+                 s->shownName(),
+                 s->host(),
+                 QString::number(s->port()),
                  showSecrets ? s->key() : masked(s->key())};
     } else if (kind == Updates) {
         const auto *u = static_cast<TUpdateItem *>(item);
-        texts = {sources::displayAddress(u->url()), yesNo(u->zip()), u->path(), u->fileName(), u->code(),
-                 downKindTexts().value(int(u->downKind())), downTypeTexts().value(int(u->downType()))};
+        texts = {sources::displayAddress(u->url()),
+                 yesNo(u->zip()),
+                 u->path(),
+                 u->fileName(),
+                 u->code(),
+                 downKindTexts().value(int(u->downKind())),
+                 downTypeTexts().value(int(u->downType()))};
     } else {
         const auto *f = static_cast<TSecurityFile *>(item);
         texts = {f->fileName(), showSecrets ? f->password() : masked(f->password())};
@@ -723,7 +748,8 @@ void TFrmServerList::testDownload()
 
 void TFrmServerList::browseLauncherFile()
 {
-    const QString file = dialogs::openFileName(this, QStringLiteral("选择登陆器"), QString(), QStringLiteral("可执行文件 (*.exe)"));
+    const QString file =
+        dialogs::openFileName(this, QStringLiteral("选择登陆器"), QString(), QStringLiteral("可执行文件 (*.exe)"));
     if (file.isEmpty())
         return;
     try {

@@ -41,9 +41,9 @@ public:
     // Opens a list file; false (with a message, the open list and path kept) when it holds no list or
     // cannot be read.
     bool openFile(const QString &path);
-    void newList();         // "新建", after the question
-    void openCommand();     // "打开", after the question
-    bool save();            // "保存"; false when nothing was saved
+    void newList();     // "新建", after the question
+    void openCommand(); // "打开", after the question
+    bool save();        // "保存"; false when nothing was saved
     // Asks before discarding unsaved changes; false when the operator keeps them (Cancel, or a failed save).
     bool askToSave();
 

@@ -1,8 +1,8 @@
 #include "launcherlist/serverlistfile.h"
 
-#include "framework/error.h"
 #include "crypto/ciphers.h"
 #include "crypto/keys.h"
+#include "framework/error.h"
 #include "platform/ansicodepage.h"
 #include "platform/textfile.h"
 #include "platform/zlibcodec.h"

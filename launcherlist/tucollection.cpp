@@ -91,7 +91,10 @@ void TuCollectionItem::assign(const Persistent &source)
         m_listRow->setCaption(m_name);
 }
 
-QString TuCollectionItem::displayName() const { return m_name.isEmpty() ? className() : m_name; }
+QString TuCollectionItem::displayName() const
+{
+    return m_name.isEmpty() ? className() : m_name;
+}
 
 const ClassInfo &TuCollection::staticClassInfo()
 {

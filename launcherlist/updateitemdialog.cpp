@@ -1,8 +1,8 @@
 #include "launcherlist/updateitemdialog.h"
 
 #include "app/dialogs.h"
-#include "framework/error.h"
 #include "crypto/ciphers.h"
+#include "framework/error.h"
 #include "launcherlist/filenamevalidator.h"
 #include "launcherlist/serverinfo.h"
 #include "sources/pagescan.h"
@@ -118,7 +118,8 @@ void UpdateItemDialog::accept()
 
 void UpdateItemDialog::computeMd5()
 {
-    const QString file = dialogs::openFileName(this, QStringLiteral("选择文件"), QString(), QStringLiteral("所有文件 (*)"));
+    const QString file =
+        dialogs::openFileName(this, QStringLiteral("选择文件"), QString(), QStringLiteral("所有文件 (*)"));
     if (file.isEmpty())
         return;
     try {

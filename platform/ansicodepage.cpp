@@ -101,11 +101,10 @@ QString decode(const QByteArray &bytes, const QByteArray &name)
     const UINT cp = windowsCodePage(name);
     if (cp == 0 || !IsValidCodePage(cp))
         throw Error(QStringLiteral("Unknown ANSI code page \"%1\".").arg(QString::fromLatin1(name)));
-    const int size =
-        MultiByteToWideChar(cp, 0, bytes.constData(), static_cast<int>(bytes.size()), nullptr, 0);
+    const int size = MultiByteToWideChar(cp, 0, bytes.constData(), static_cast<int>(bytes.size()), nullptr, 0);
     QString out(size, Qt::Uninitialized);
-    MultiByteToWideChar(cp, 0, bytes.constData(), static_cast<int>(bytes.size()),
-                        reinterpret_cast<LPWSTR>(out.data()), size);
+    MultiByteToWideChar(cp, 0, bytes.constData(), static_cast<int>(bytes.size()), reinterpret_cast<LPWSTR>(out.data()),
+                        size);
     return out;
 }
 
@@ -113,10 +112,7 @@ QString decode(const QByteArray &bytes, const QByteArray &name)
 
 class Converter {
 public:
-    Converter(const QByteArray &to, const QByteArray &from)
-        : m_cd(iconv_open(to.constData(), from.constData()))
-    {
-    }
+    Converter(const QByteArray &to, const QByteArray &from) : m_cd(iconv_open(to.constData(), from.constData())) {}
     ~Converter()
     {
         if (valid())
@@ -184,8 +180,8 @@ private:
 
 [[noreturn]] void throwUnknown(const QByteArray &name)
 {
-    throw Error(QStringLiteral("The ANSI code page \"%1\" is not supported by this system.")
-                    .arg(QString::fromLatin1(name)));
+    throw Error(
+        QStringLiteral("The ANSI code page \"%1\" is not supported by this system.").arg(QString::fromLatin1(name)));
 }
 
 bool supported(const QByteArray &name)

@@ -32,7 +32,7 @@ public:
 private:
     void discard();
 
-    QString m_path;   // as given
+    QString m_path;                   // as given
     QByteArray m_target, m_temporary; // encoded file names; m_target with symbolic links followed
     QFile m_file;
     bool m_committed = false;

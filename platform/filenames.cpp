@@ -49,7 +49,8 @@ QByteArray encodeFileName(const QString &name)
     for (qsizetype i = 0; i < name.size(); ++i) {
         const char16_t u = name.at(i).unicode();
         // A lone low surrogate is an escape; a valid pair is left to the UTF-8 encoder.
-        const bool lone = u >= kEscapeBase + 0x80 && u <= kEscapeBase + 0xFF && !(i > 0 && name.at(i - 1).isHighSurrogate());
+        const bool lone =
+            u >= kEscapeBase + 0x80 && u <= kEscapeBase + 0xFF && !(i > 0 && name.at(i - 1).isHighSurrogate());
         if (!lone)
             continue;
         bytes += name.mid(start, i - start).toUtf8();

@@ -136,7 +136,8 @@ bool isSameFile(const QString &a, const QString &b)
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 #else
     const QFileInfo ia(a), ib(b);
-    return ia.exists() && ib.exists() && ia.canonicalFilePath().compare(ib.canonicalFilePath(), Qt::CaseInsensitive) == 0;
+    return ia.exists() && ib.exists() &&
+           ia.canonicalFilePath().compare(ib.canonicalFilePath(), Qt::CaseInsensitive) == 0;
 #endif
 }
 

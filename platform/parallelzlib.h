@@ -12,8 +12,8 @@ namespace vorn {
 
 struct ZlibStreamOptions {
     int level = 9;
-    int threads = 0;                   // 0: the number of cores, at most 8
-    qsizetype blockSize = 1 << 20;     // input bytes per block
+    int threads = 0;               // 0: the number of cores, at most 8
+    qsizetype blockSize = 1 << 20; // input bytes per block
 };
 
 // Fills `buffer` with up to `maxSize` bytes and returns how many; 0 at the end. Throws vorn::Error on failure.

@@ -17,8 +17,8 @@ constexpr quint32 kCoffSize = 20;
 constexpr quint32 kSectionHeaderSize = 40;
 constexpr int kMaxSections = 96; // the loader refuses more
 constexpr quint32 kDirResource = 2, kDirSecurity = 4, kDirBaseReloc = 5, kDirDebug = 6;
-constexpr quint32 kScnCode = 0x20, kScnInitialized = 0x40, kScnDiscardable = 0x02000000,
-                  kScnExecute = 0x20000000, kScnRead = 0x40000000;
+constexpr quint32 kScnCode = 0x20, kScnInitialized = 0x40, kScnDiscardable = 0x02000000, kScnExecute = 0x20000000,
+                  kScnRead = 0x40000000;
 constexpr quint32 kSubdirectoryBit = 0x80000000;
 constexpr int kMaxDirectoryEntries = 200000; // entries visited while reading one resource tree
 
@@ -61,9 +61,15 @@ void append32(QByteArray &b, quint32 v)
     append16(b, v >> 16);
 }
 
-bool isPowerOfTwo(quint32 v) { return v != 0 && (v & (v - 1)) == 0; }
+bool isPowerOfTwo(quint32 v)
+{
+    return v != 0 && (v & (v - 1)) == 0;
+}
 
-quint64 alignUp(quint64 v, quint32 alignment) { return (v + alignment - 1) / alignment * alignment; }
+quint64 alignUp(quint64 v, quint32 alignment)
+{
+    return (v + alignment - 1) / alignment * alignment;
+}
 
 quint32 checked32(quint64 v, const char *what)
 {
@@ -188,7 +194,8 @@ Image parseImage(QByteArrayView bytes)
         if (s.va < img.sizeOfHeaders)
             fail(QStringLiteral("section %1 lies inside the headers").arg(QString::fromLatin1(s.name)));
         if (!img.sections.empty() && s.va < img.sections.back().vaEnd())
-            fail(QStringLiteral("section %1 overlaps or precedes the section before it").arg(QString::fromLatin1(s.name)));
+            fail(QStringLiteral("section %1 overlaps or precedes the section before it")
+                     .arg(QString::fromLatin1(s.name)));
         img.rawEnd = std::max(img.rawEnd, s.rawEnd());
         img.sections.push_back(s);
     }
@@ -200,10 +207,7 @@ Image parseImage(QByteArrayView bytes)
 
 class TreeReader {
 public:
-    TreeReader(const Image &img, quint64 rootOffset, quint64 limit)
-        : m_img(img), m_root(rootOffset), m_limit(limit)
-    {
-    }
+    TreeReader(const Image &img, quint64 rootOffset, quint64 limit) : m_img(img), m_root(rootOffset), m_limit(limit) {}
 
     std::vector<Resource> read()
     {
@@ -264,7 +268,8 @@ private:
         const quint32 rva = u32(m_img.bytes, p), size = u32(m_img.bytes, p + 4);
         const std::optional<quint64> offset = m_img.fileOffset(rva, size);
         if (!offset)
-            fail(QStringLiteral("resource %1/%2 lies outside the file's sections").arg(type.toString(), name.toString()));
+            fail(QStringLiteral("resource %1/%2 lies outside the file's sections")
+                     .arg(type.toString(), name.toString()));
         // Real resources do not overlap, so together they never exceed the file; shared data could.
         m_dataTotal += size;
         if (m_dataTotal > quint64(m_img.bytes.size()))
@@ -444,7 +449,10 @@ QByteArray buildTree(const std::vector<Resource> &resources, quint32 baseRva)
 
 // ---- placing the new resource section ---------------------------------------------------------------------
 
-bool overlaps(quint64 a, quint64 aEnd, quint64 b, quint64 bEnd) { return a < bEnd && b < aEnd; }
+bool overlaps(quint64 a, quint64 aEnd, quint64 b, quint64 bEnd)
+{
+    return a < bEnd && b < aEnd;
+}
 
 // Where the new resource data goes: over the old resource section (which must then be followed only by
 // movable sections), or into a new section behind the last one.

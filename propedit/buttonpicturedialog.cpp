@@ -13,8 +13,9 @@
 namespace vorn {
 
 namespace {
-const QString kFilter = QStringLiteral("All (*.jpg *.jpeg *.gif *.bmp *.png);;JPEG Image File (*.jpg);;"
-                                       "JPEG Image File (*.jpeg);;GIF files (*.gif);;Bitmaps (*.bmp);;PNG files (*.png)");
+const QString kFilter =
+    QStringLiteral("All (*.jpg *.jpeg *.gif *.bmp *.png);;JPEG Image File (*.jpg);;"
+                   "JPEG Image File (*.jpeg);;GIF files (*.gif);;Bitmaps (*.bmp);;PNG files (*.png)");
 } // namespace
 
 ButtonPictureDialog::ButtonPictureDialog(const QString &title, const QByteArray &bytes, FileChooser chooser,
@@ -114,7 +115,9 @@ void ButtonPictureDialog::updateView()
     } else {
         m_view->setText({});
         const QPixmap pm = QPixmap::fromImage(image);
-        m_view->setPixmap(pm.width() > 320 || pm.height() > 280 ? pm.scaled(320, 280, Qt::KeepAspectRatio, Qt::SmoothTransformation) : pm);
+        m_view->setPixmap(pm.width() > 320 || pm.height() > 280
+                              ? pm.scaled(320, 280, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                              : pm);
     }
     m_save->setEnabled(!m_bytes.isEmpty());
     m_clear->setEnabled(!m_bytes.isEmpty());

@@ -36,14 +36,17 @@ public:
         for (int i = 0; i < texts.size(); ++i)
             if (texts[i].compare(text.trimmed(), Qt::CaseInsensitive) == 0)
                 return setValue(Value(std::int64_t(i))); // to every selected button, through the setter
-        invalid(); // an unknown text is refused, not taken as the first kind
+        invalid();                                       // an unknown text is refused, not taken as the first kind
     }
 };
 
 class LauncherPictureEditor : public Named<PictureEditor> {
 public:
     using Named<PictureEditor>::Named;
-    QString valueText() const override { return imageBytes().isEmpty() ? QStringLiteral("(空)") : QStringLiteral("(图片)"); }
+    QString valueText() const override
+    {
+        return imageBytes().isEmpty() ? QStringLiteral("(空)") : QStringLiteral("(图片)");
+    }
 };
 
 class LauncherFontEditor : public Named<ClassEditor> {

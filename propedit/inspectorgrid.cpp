@@ -11,6 +11,7 @@
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -18,7 +19,6 @@
 #include <QTreeWidget>
 #include <QUndoStack>
 #include <QVBoxLayout>
-#include <QKeyEvent>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -32,9 +32,15 @@ QColor toQColor(std::int64_t tcolor)
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
-std::int64_t toTColor(const QColor &c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+std::int64_t toTColor(const QColor &c)
+{
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
 
-QString hexColor(std::int64_t v) { return QStringLiteral("$%1").arg(quint32(v), 8, 16, QLatin1Char('0')).toUpper(); }
+QString hexColor(std::int64_t v)
+{
+    return QStringLiteral("$%1").arg(quint32(v), 8, 16, QLatin1Char('0')).toUpper();
+}
 
 QIcon swatch(const QColor &c)
 {
@@ -79,7 +85,8 @@ InspectorGrid::InspectorGrid(QWidget *parent) : QWidget(parent), m_settings(insp
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *now, QTreeWidgetItem *before) {
         // The name row's caption is maroon except while it has the focus.
         for (QTreeWidgetItem *it : {now, before})
-            if (Row *row = rowAt(it); row && row->editor->prop().name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
+            if (Row *row = rowAt(it);
+                row && row->editor->prop().name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
                 it->setForeground(0, it == now ? palette().text() : QBrush(QColor(128, 0, 0)));
     });
     auto *layout = new QVBoxLayout(this);
@@ -100,7 +107,10 @@ InspectorGrid::InspectorGrid(QWidget *parent) : QWidget(parent), m_settings(insp
     };
 }
 
-InspectorGrid::~InspectorGrid() { clearRows(); }
+InspectorGrid::~InspectorGrid()
+{
+    clearRows();
+}
 
 void InspectorGrid::setDocument(SkinDocument *document)
 {
@@ -207,9 +217,8 @@ QWidget *InspectorGrid::makeEditor(Row &row)
     case InPlaceKind::Combo: {
         auto *combo = new QComboBox;
         combo->addItems(ed.valueTexts());
-        connect(combo, &QComboBox::activated, this, [this, &row, combo](int) {
-            write(row, [&] { row.editor->setValueText(combo->currentText()); });
-        });
+        connect(combo, &QComboBox::activated, this,
+                [this, &row, combo](int) { write(row, [&] { row.editor->setValueText(combo->currentText()); }); });
         return combo;
     }
     case InPlaceKind::Color: {
@@ -231,9 +240,8 @@ QWidget *InspectorGrid::makeEditor(Row &row)
         l->setSpacing(0);
         l->addWidget(combo, 1);
         l->addWidget(more);
-        connect(combo, &QComboBox::activated, this, [this, &row, combo](int) {
-            write(row, [&] { row.editor->setValueText(combo->currentText()); });
-        });
+        connect(combo, &QComboBox::activated, this,
+                [this, &row, combo](int) { write(row, [&] { row.editor->setValueText(combo->currentText()); }); });
         connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, &row, combo] {
             if (combo->currentText() != row.shownText)
                 write(row, [&] { row.editor->setValueText(combo->currentText()); });
@@ -362,7 +370,8 @@ void InspectorGrid::runDialog(Row &row)
         if (!ok || !m_doc)
             return;
         // One step for the whole font, whatever parts of it changed.
-        const int px = chosen.pixelSize() > 0 ? chosen.pixelSize() : int(std::lround(chosen.pointSizeF() * 96.0 / 72.0));
+        const int px =
+            chosen.pixelSize() > 0 ? chosen.pixelSize() : int(std::lround(chosen.pointSizeF() * 96.0 / 72.0));
         write(row, [&] {
             m_doc->undoStack()->beginMacro(QStringLiteral("修改 字体"));
             try {
@@ -381,7 +390,8 @@ void InspectorGrid::runDialog(Row &row)
         auto *picture = dynamic_cast<PictureEditor *>(&ed);
         if (!picture)
             return;
-        const QString title = (ed.objects().empty() ? QString() : ed.objects().front()->name()) + u'.' + ed.displayName();
+        const QString title =
+            (ed.objects().empty() ? QString() : ed.objects().front()->name()) + u'.' + ed.displayName();
         ButtonPictureDialog dialog(title, picture->imageBytes(), m_chooseFile, m_report, this);
         const bool accepted = m_runDialog ? m_runDialog(dialog) : dialog.exec() == QDialog::Accepted;
         if (accepted)

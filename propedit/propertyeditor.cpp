@@ -31,7 +31,10 @@ PropertyEditor::PropertyEditor(std::shared_ptr<const EditorTargets> targets, con
 {
 }
 
-int PropertyEditor::attributes() const { return m_prop.isReadOnly() ? MultiSelect | Revertable | ReadOnly : MultiSelect | Revertable; }
+int PropertyEditor::attributes() const
+{
+    return m_prop.isReadOnly() ? MultiSelect | Revertable | ReadOnly : MultiSelect | Revertable;
+}
 
 Value PropertyEditor::value() const
 {
@@ -55,7 +58,10 @@ QString PropertyEditor::valueText() const
     return valueToText(t, value(), t.idents == &colorIdents() ? settings().colorText : IdentStyle::Names);
 }
 
-void PropertyEditor::invalid() const { throw Error(settings().invalidValue); }
+void PropertyEditor::invalid() const
+{
+    throw Error(settings().invalidValue);
+}
 
 void PropertyEditor::setValue(const Value &v)
 {
@@ -129,7 +135,10 @@ int EnumEditor::attributes() const
     return m_prop.isReadOnly() ? MultiSelect | SortList | ReadOnly : ValueList | MultiSelect | SortList | Revertable;
 }
 
-QStringList EnumEditor::valueTexts() const { return m_prop.type->enumNames; }
+QStringList EnumEditor::valueTexts() const
+{
+    return m_prop.type->enumNames;
+}
 
 void EnumEditor::setValueText(const QString &text)
 {
@@ -355,7 +364,8 @@ std::unique_ptr<PropertyEditor> EditorRegistry::make(std::shared_ptr<const Edito
     return defaultEditor(std::move(targets), prop, path);
 }
 
-std::vector<std::unique_ptr<PropertyEditor>> EditorRegistry::editorsFor(std::shared_ptr<const EditorTargets> targets) const
+std::vector<std::unique_ptr<PropertyEditor>>
+EditorRegistry::editorsFor(std::shared_ptr<const EditorTargets> targets) const
 {
     std::vector<std::unique_ptr<PropertyEditor>> out;
     if (!targets || targets->objects.empty())

@@ -87,8 +87,8 @@ protected:
     QString m_path;
 };
 
-using EditorFactory =
-    std::function<std::unique_ptr<PropertyEditor>(std::shared_ptr<const EditorTargets>, const PropInfo &, const QString &)>;
+using EditorFactory = std::function<std::unique_ptr<PropertyEditor>(std::shared_ptr<const EditorTargets>,
+                                                                    const PropInfo &, const QString &)>;
 
 // Registrations: a property type (by name, or any class type descending from `typeClass`), a component
 // class or none, a property name or empty, and a factory; a registration without factory hides the

@@ -10,7 +10,13 @@ std::shared_ptr<IuClientHost> &hostRef()
 }
 } // namespace
 
-IuClientHost *clientHost() { return hostRef().get(); }
-void setClientHost(std::shared_ptr<IuClientHost> host) { hostRef() = std::move(host); }
+IuClientHost *clientHost()
+{
+    return hostRef().get();
+}
+void setClientHost(std::shared_ptr<IuClientHost> host)
+{
+    hostRef() = std::move(host);
+}
 
 } // namespace vorn

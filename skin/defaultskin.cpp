@@ -16,6 +16,9 @@ QByteArray defaultSkinStream()
 }
 
 // The resource holds the plain stream so that it follows whatever skin password is in force.
-QByteArray defaultSkinBytes() { return encodeSkinLayers(defaultSkinStream()); }
+QByteArray defaultSkinBytes()
+{
+    return encodeSkinLayers(defaultSkinStream());
+}
 
 } // namespace vorn

@@ -78,7 +78,8 @@ QByteArray Run::templateImage(BuildResult &result)
     if (!isRegularFile(iconPath)) {
         if (m_request.iconRequired)
             throw Error(QStringLiteral("The icon file %1 is %2, not an icon file.").arg(iconPath, type));
-        m_observer->note(QStringLiteral("%1 is %2, not an icon file; the template keeps its own icon.").arg(iconPath, type));
+        m_observer->note(
+            QStringLiteral("%1 is %2, not an icon file; the template keeps its own icon.").arg(iconPath, type));
         return m_request.templateImage;
     }
     const QByteArray icon = readFileBounded(iconPath, kMaxIconFileSize);
@@ -108,12 +109,14 @@ std::vector<Run::Item> Run::embeddedItems()
             continue;
         const QString type = fileTypeName(item->fileName());
         if (type.isEmpty()) {
-            m_observer->note(QStringLiteral("The embedded file %1 does not exist; it is left out.").arg(item->fileName()));
+            m_observer->note(
+                QStringLiteral("The embedded file %1 does not exist; it is left out.").arg(item->fileName()));
             continue;
         }
         // A launcher without a file the operator asked for is a failed build, not a successful one.
         if (!isRegularFile(item->fileName()))
-            throw Error(QStringLiteral("Cannot embed %1: it is %2; only regular files are embedded.").arg(item->fileName(), type));
+            throw Error(QStringLiteral("Cannot embed %1: it is %2; only regular files are embedded.")
+                            .arg(item->fileName(), type));
         if (isSameFile(item->fileName(), m_request.outputPath))
             throw Error(QStringLiteral("Cannot embed %1: it is the launcher being written.").arg(item->fileName()));
         const QFileInfo info(item->fileName());
@@ -228,7 +231,8 @@ BuildResult Run::build()
     const QString listTemplate = m_request.options.gamelsturl;
     const std::array<QString, 3> addresses = listAddresses(listTemplate, m_request.options.channel);
     // Formatting with two different numbers tells whether the template has a placeholder ("%%s" has none).
-    if (!listTemplate.isEmpty() && formatListAddressTemplate(listTemplate, 0) == formatListAddressTemplate(listTemplate, 1))
+    if (!listTemplate.isEmpty() &&
+        formatListAddressTemplate(listTemplate, 0) == formatListAddressTemplate(listTemplate, 1))
         m_observer->note(QStringLiteral("The list address template holds no \"%s\"; the channel number is not part "
                                         "of the list addresses."));
     TrailerRecord trailer;
@@ -287,12 +291,13 @@ BuildResult buildLauncher(TuForm &form, const BuildRequest &request, BuildObserv
 QString defaultLauncherPath(const QString &folder, const QString &shortcutName)
 {
     static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
-    bool usable = !shortcutName.trimmed().isEmpty() && shortcutName != QLatin1String(".") &&
-                  shortcutName != QLatin1String("..");
+    bool usable =
+        !shortcutName.trimmed().isEmpty() && shortcutName != QLatin1String(".") && shortcutName != QLatin1String("..");
     for (QChar c : shortcutName)
         usable = usable && c.unicode() >= 0x20 && !forbidden.contains(c);
     if (!usable)
-        throw Error(QStringLiteral("The shortcut name \"%1\" cannot be a file name; name the output file.").arg(shortcutName));
+        throw Error(
+            QStringLiteral("The shortcut name \"%1\" cannot be a file name; name the output file.").arg(shortcutName));
     return QDir(folder).filePath(shortcutName + QStringLiteral(".exe"));
 }
 

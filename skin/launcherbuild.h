@@ -42,8 +42,8 @@ public:
 
 struct BuildRequest {
     QString outputPath;
-    GameRecord game;      // after the game configuration step; its shortcut name and channel number count
-    TOptInfoRec options;  // the channel options read afresh for this build (template, key, numbers)
+    GameRecord game;          // after the game configuration step; its shortcut name and channel number count
+    TOptInfoRec options;      // the channel options read afresh for this build (template, key, numbers)
     QByteArray templateImage; // see loadLauncherTemplate
     // An icon file that replaces the template's icon when it exists and has an icon header; relative paths
     // are taken from the current folder. With iconRequired a missing or wrong file is an error instead.

@@ -46,15 +46,15 @@ CustomLabel::CustomLabel(Component *owner) : Control(owner)
     m_height = 17;
 }
 
-#define VORN_LABEL_CLASS(Cls)                                                                                \
-    const ClassInfo &Cls::staticClassInfo()                                                                  \
-    {                                                                                                        \
-        static const ClassInfo ci = ClassBuilder<Cls>(#Cls, &CustomLabel::staticClassInfo())                 \
-                                        .creatable()                                                         \
-                                        .add(CP::Caption())                                                  \
-                                        .add(CP::FontProp())                                                 \
-                                        .build();                                                            \
-        return ci;                                                                                           \
+#define VORN_LABEL_CLASS(Cls)                                                                                          \
+    const ClassInfo &Cls::staticClassInfo()                                                                            \
+    {                                                                                                                  \
+        static const ClassInfo ci = ClassBuilder<Cls>(#Cls, &CustomLabel::staticClassInfo())                           \
+                                        .creatable()                                                                   \
+                                        .add(CP::Caption())                                                            \
+                                        .add(CP::FontProp())                                                           \
+                                        .build();                                                                      \
+        return ci;                                                                                                     \
     }
 VORN_LABEL_CLASS(TuLable)
 VORN_LABEL_CLASS(TuInfLable)
@@ -139,11 +139,11 @@ const ButtonPicture *TuImageButton::pictureFor(State s) const
     return p->isEmpty() ? m_pictures[Normal].get() : p;
 }
 
-#define VORN_BUTTON_CLASS(Cls)                                                                               \
-    const ClassInfo &Cls::staticClassInfo()                                                                  \
-    {                                                                                                        \
-        static const ClassInfo ci = ClassBuilder<Cls>(#Cls, &TuImageButton::staticClassInfo()).creatable().build(); \
-        return ci;                                                                                           \
+#define VORN_BUTTON_CLASS(Cls)                                                                                         \
+    const ClassInfo &Cls::staticClassInfo()                                                                            \
+    {                                                                                                                  \
+        static const ClassInfo ci = ClassBuilder<Cls>(#Cls, &TuImageButton::staticClassInfo()).creatable().build();    \
+        return ci;                                                                                                     \
     }
 VORN_BUTTON_CLASS(TuStartBtton)
 VORN_BUTTON_CLASS(TuMinimizeButton)
@@ -158,8 +158,8 @@ VORN_BUTTON_CLASS(TuResolutionButton)
 
 const ClassInfo &TuURLButton::staticClassInfo()
 {
-    static const TypeInfo *kind = types::makeEnum(
-        QStringLiteral("TuURLKind"), {"ukCustom", "ukHomePage", "ukPayPage", "ukContactPage"});
+    static const TypeInfo *kind =
+        types::makeEnum(QStringLiteral("TuURLKind"), {"ukCustom", "ukHomePage", "ukPayPage", "ukContactPage"});
     static const ClassInfo ci = ClassBuilder<TuURLButton>("TuURLButton", &TuImageButton::staticClassInfo())
                                     .creatable()
                                     .field("URL", types::String(), &TuURLButton::m_url, QString())
@@ -192,13 +192,16 @@ void TuCloseButton::click()
         form->close();
 }
 
-void TuMinimizeButton::click() { minimizeApplication(); }
+void TuMinimizeButton::click()
+{
+    minimizeApplication();
+}
 
-#define VORN_HOST_CLICK(Cls, op)                                                                             \
-    void Cls::click()                                                                                        \
-    {                                                                                                        \
-        if (IuClientHost *h = clientHost())                                                                  \
-            h->op();                                                                                         \
+#define VORN_HOST_CLICK(Cls, op)                                                                                       \
+    void Cls::click()                                                                                                  \
+    {                                                                                                                  \
+        if (IuClientHost *h = clientHost())                                                                            \
+            h->op();                                                                                                   \
     }
 VORN_HOST_CLICK(TuConfigButton, GameSettings)
 VORN_HOST_CLICK(TuRegisterButton, RegisterAccount)
@@ -242,7 +245,10 @@ const ClassInfo &TuPWEdit::staticClassInfo()
     return ci;
 }
 
-TuPWEdit::TuPWEdit(Component *owner) : TuEdit(owner) { m_passwordChar = u'*'; }
+TuPWEdit::TuPWEdit(Component *owner) : TuEdit(owner)
+{
+    m_passwordChar = u'*';
+}
 
 // ---------------------------------------------------------------- server list controls
 
@@ -271,7 +277,7 @@ TuTreeView::TuTreeView(Component *owner) : WinControl(owner)
     m_showRoot = false;
     m_bevelInner = 0; // bvNone
     m_bevelOuter = 0;
-    m_bevelKind = 0; // bkNone
+    m_bevelKind = 0;   // bkNone
     m_borderStyle = 0; // bsNone
     m_width = 121;
     m_height = 97;
@@ -307,56 +313,58 @@ const ClassInfo &TuServerCombobox::staticClassInfo()
     return ci;
 }
 
-TuServerCombobox::TuServerCombobox(Component *owner) : TuComboBoxBase(owner) { m_style = 4; } // csOwnerDrawVariable
+TuServerCombobox::TuServerCombobox(Component *owner) : TuComboBoxBase(owner)
+{
+    m_style = 4;
+} // csOwnerDrawVariable
 
 const ClassInfo &TuResolutionCombobox::staticClassInfo()
 {
     using C = TuResolutionCombobox;
-    static const ClassInfo ci =
-        ClassBuilder<C>("TuResolutionCombobox", &TuComboBoxBase::staticClassInfo())
-            .creatable()
-            .add(CP::Align())
-            .field("AutoComplete", types::Boolean(), &C::m_autoComplete, true)
-            .field("AutoDropDown", types::Boolean(), &C::m_autoDropDown, false)
-            .add(WP::BevelInner(2))
-            .add(WP::BevelKind())
-            .add(WP::BevelOuter(1))
-            .field("Style", types::TComboBoxStyle(), &C::m_style, 0)
-            .add(CP::Anchors())
-            .field("CharCase", types::TEditCharCase(), &C::m_charCase, 0)
-            .add(CP::Color(clr::Window))
-            .add(CP::Constraints())
-            .add(WP::Ctl3D())
-            .add(WP::DoubleBuffered())
-            .add(CP::DragCursor())
-            .add(CP::DragKind())
-            .add(CP::DragMode())
-            .field("DropDownCount", types::Integer(), &C::m_dropDownCount, 8)
-            .add(CP::Enabled())
-            .add(CP::FontProp())
-            .field("ItemHeight", types::Integer(), &C::m_itemHeight)
-            .field("ItemIndex", types::Integer(), &C::m_itemIndex, -1)
-            .field("MaxLength", types::Integer(), &C::m_maxLength, 0)
-            .add(CP::ParentColor(false))
-            .add(WP::ParentCtl3D())
-            .add(WP::ParentDoubleBuffered())
-            .add(CP::ParentFont())
-            .add(CP::ParentShowHint())
-            .add(CP::PopupMenu())
-            .add(CP::ShowHint())
-            .field("Sorted", types::Boolean(), &C::m_sorted, false)
-            .add(WP::TabOrder())
-            .add(WP::TabStop(true))
-            .add(CP::Text())
-            .field("TextHint", types::String(), &C::m_textHint, QString())
-            .add(CP::Visible())
-            .add(CP::Event("OnChange", types::TNotifyEvent()))
-            .add(CP::Event("OnClick", types::TNotifyEvent()))
-            .add(CP::Event("OnDropDown", types::TNotifyEvent()))
-            .add(CP::Event("OnSelect", types::TNotifyEvent()))
-            .object("Items", classType(StringList::staticClassInfo()), &C::items)
-            .object("ButtonPicture", classType(Picture::staticClassInfo()), &C::buttonPicture)
-            .build();
+    static const ClassInfo ci = ClassBuilder<C>("TuResolutionCombobox", &TuComboBoxBase::staticClassInfo())
+                                    .creatable()
+                                    .add(CP::Align())
+                                    .field("AutoComplete", types::Boolean(), &C::m_autoComplete, true)
+                                    .field("AutoDropDown", types::Boolean(), &C::m_autoDropDown, false)
+                                    .add(WP::BevelInner(2))
+                                    .add(WP::BevelKind())
+                                    .add(WP::BevelOuter(1))
+                                    .field("Style", types::TComboBoxStyle(), &C::m_style, 0)
+                                    .add(CP::Anchors())
+                                    .field("CharCase", types::TEditCharCase(), &C::m_charCase, 0)
+                                    .add(CP::Color(clr::Window))
+                                    .add(CP::Constraints())
+                                    .add(WP::Ctl3D())
+                                    .add(WP::DoubleBuffered())
+                                    .add(CP::DragCursor())
+                                    .add(CP::DragKind())
+                                    .add(CP::DragMode())
+                                    .field("DropDownCount", types::Integer(), &C::m_dropDownCount, 8)
+                                    .add(CP::Enabled())
+                                    .add(CP::FontProp())
+                                    .field("ItemHeight", types::Integer(), &C::m_itemHeight)
+                                    .field("ItemIndex", types::Integer(), &C::m_itemIndex, -1)
+                                    .field("MaxLength", types::Integer(), &C::m_maxLength, 0)
+                                    .add(CP::ParentColor(false))
+                                    .add(WP::ParentCtl3D())
+                                    .add(WP::ParentDoubleBuffered())
+                                    .add(CP::ParentFont())
+                                    .add(CP::ParentShowHint())
+                                    .add(CP::PopupMenu())
+                                    .add(CP::ShowHint())
+                                    .field("Sorted", types::Boolean(), &C::m_sorted, false)
+                                    .add(WP::TabOrder())
+                                    .add(WP::TabStop(true))
+                                    .add(CP::Text())
+                                    .field("TextHint", types::String(), &C::m_textHint, QString())
+                                    .add(CP::Visible())
+                                    .add(CP::Event("OnChange", types::TNotifyEvent()))
+                                    .add(CP::Event("OnClick", types::TNotifyEvent()))
+                                    .add(CP::Event("OnDropDown", types::TNotifyEvent()))
+                                    .add(CP::Event("OnSelect", types::TNotifyEvent()))
+                                    .object("Items", classType(StringList::staticClassInfo()), &C::items)
+                                    .object("ButtonPicture", classType(Picture::staticClassInfo()), &C::buttonPicture)
+                                    .build();
     return ci;
 }
 
@@ -430,8 +438,7 @@ const ClassInfo &TuProgressBar::staticClassInfo()
     return ci;
 }
 
-TuProgressBar::TuProgressBar(Component *owner)
-    : Control(owner), m_colors(std::make_unique<TW7ProgressBarColors>())
+TuProgressBar::TuProgressBar(Component *owner) : Control(owner), m_colors(std::make_unique<TW7ProgressBarColors>())
 {
     m_width = 200;
     m_height = 16;

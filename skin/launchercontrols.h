@@ -112,12 +112,12 @@ private:
     int m_urlKind = ukCustom;
 };
 
-#define VORN_HOST_BUTTON(Cls)                                                                                \
-    class Cls : public TuImageButton {                                                                       \
-        VORN_CLASS                                                                                           \
-    public:                                                                                                  \
-        using TuImageButton::TuImageButton;                                                                  \
-        void click() override;                                                                               \
+#define VORN_HOST_BUTTON(Cls)                                                                                          \
+    class Cls : public TuImageButton {                                                                                 \
+        VORN_CLASS                                                                                                     \
+    public:                                                                                                            \
+        using TuImageButton::TuImageButton;                                                                            \
+        void click() override;                                                                                         \
     };
 VORN_HOST_BUTTON(TuConfigButton)
 VORN_HOST_BUTTON(TuRegisterButton)

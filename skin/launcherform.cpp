@@ -25,12 +25,27 @@ template <class T> static void assignField(TEmbeddedFileItem &item, T &field, co
     item.changed(QString::fromLatin1(name));
 }
 
-void TEmbeddedFileItem::setPath(const QString &v) { assignField(*this, m_path, v, "Path"); }
-void TEmbeddedFileItem::setFileName(const QString &v) { assignField(*this, m_fileName, v, "FileName"); }
-void TEmbeddedFileItem::setZLib(bool v) { assignField(*this, m_zlib, v, "ZLib"); }
-void TEmbeddedFileItem::setReplace(bool v) { assignField(*this, m_replace, v, "Replace"); }
+void TEmbeddedFileItem::setPath(const QString &v)
+{
+    assignField(*this, m_path, v, "Path");
+}
+void TEmbeddedFileItem::setFileName(const QString &v)
+{
+    assignField(*this, m_fileName, v, "FileName");
+}
+void TEmbeddedFileItem::setZLib(bool v)
+{
+    assignField(*this, m_zlib, v, "ZLib");
+}
+void TEmbeddedFileItem::setReplace(bool v)
+{
+    assignField(*this, m_replace, v, "Replace");
+}
 
-QString TEmbeddedFileItem::displayName() const { return m_path.isEmpty() ? m_fileName : m_path; }
+QString TEmbeddedFileItem::displayName() const
+{
+    return m_path.isEmpty() ? m_fileName : m_path;
+}
 
 const ClassInfo &TEmbeddedFiles::staticClassInfo()
 {
@@ -39,7 +54,8 @@ const ClassInfo &TEmbeddedFiles::staticClassInfo()
 }
 
 TEmbeddedFiles::TEmbeddedFiles(Persistent *owner)
-    : Collection(TEmbeddedFileItem::staticClassInfo(), [] { return std::make_unique<TEmbeddedFileItem>(); }, owner)
+    : Collection(
+          TEmbeddedFileItem::staticClassInfo(), [] { return std::make_unique<TEmbeddedFileItem>(); }, owner)
 {
 }
 
@@ -96,6 +112,9 @@ void minimizeApplication()
         minimizeHandler()();
 }
 
-void setMinimizeApplicationHandler(std::function<void()> handler) { minimizeHandler() = std::move(handler); }
+void setMinimizeApplicationHandler(std::function<void()> handler)
+{
+    minimizeHandler() = std::move(handler);
+}
 
 } // namespace vorn

@@ -37,8 +37,7 @@ bool isZlibHeader(const QByteArray &two)
 
 // Reads the entry headers from `at` up to `end` and passes each to `visit` until it returns false. Returns
 // what is wrong with the entries, or an empty text when they fill the space exactly.
-template <typename Visit>
-QString walkEntries(QIODevice &file, qint64 at, qint64 end, Visit visit)
+template <typename Visit> QString walkEntries(QIODevice &file, qint64 at, qint64 end, Visit visit)
 {
     while (at < end) {
         if (end - at < kEmbeddedHeaderSize)
@@ -87,17 +86,20 @@ LauncherInfo readLauncher(QIODevice &file, const QString &path, qint64 maxEntrie
     info.footerTemplateSize = qFromLittleEndian<quint32>(footer.constData());
     info.marker = qFromLittleEndian<quint32>(footer.constData() + 4);
     if (info.marker != kLauncherMarker)
-        throw Error(QStringLiteral("%1 is not a launcher: its footer lacks the marker %2.").arg(path).arg(kLauncherMarker));
+        throw Error(
+            QStringLiteral("%1 is not a launcher: its footer lacks the marker %2.").arg(path).arg(kLauncherMarker));
 
     info.trailerOffset = info.fileSize - tail;
     const QByteArray record = decipherTrailer(readAt(file, info.trailerOffset, kEncipheredTrailerSize));
     try {
         info.trailer = decodeTrailerRecord(record, &info.reservedZero);
     } catch (const Error &e) {
-        throw Error(QStringLiteral("%1: the trailer does not decipher to a launcher record (%2)").arg(path, e.message()));
+        throw Error(
+            QStringLiteral("%1: the trailer does not decipher to a launcher record (%2)").arg(path, e.message()));
     }
     const qint64 skinOffset = info.trailer.skinOffset, skinLength = info.trailer.skinLength;
-    if (skinOffset < 0 || skinLength < 0 || skinOffset > info.trailerOffset || skinLength > info.trailerOffset - skinOffset)
+    if (skinOffset < 0 || skinLength < 0 || skinOffset > info.trailerOffset ||
+        skinLength > info.trailerOffset - skinOffset)
         throw Error(QStringLiteral("%1: the skin data (offset %2, %3 bytes) lie outside the space before the trailer.")
                         .arg(path)
                         .arg(skinOffset)
@@ -119,9 +121,8 @@ LauncherInfo readLauncher(QIODevice &file, const QString &path, qint64 maxEntrie
     // The entries follow each other without a count, from the end of the skin data to the trailer. A first
     // walk only counts them, so that a file of more entries than the bound is refused before any is kept.
     qint64 count = 0;
-    walkEntries(file, skinOffset + skinLength, info.trailerOffset, [&](const LauncherEntry &) {
-        return ++count <= maxEntries;
-    });
+    walkEntries(file, skinOffset + skinLength, info.trailerOffset,
+                [&](const LauncherEntry &) { return ++count <= maxEntries; });
     if (count > maxEntries) {
         info.entriesError = QStringLiteral("more than %1 entries").arg(maxEntries);
         return info;

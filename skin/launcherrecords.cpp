@@ -1,8 +1,8 @@
 #include "skin/launcherrecords.h"
 
-#include "framework/error.h"
 #include "crypto/ciphers.h"
 #include "crypto/keys.h"
+#include "framework/error.h"
 #include "platform/ansicodepage.h"
 #include "platform/textfile.h"
 
@@ -13,19 +13,24 @@ namespace vorn {
 namespace {
 
 // Field offsets of the game record.
-constexpr qsizetype kGameName = 0, kGameReserved = 21, kGameReservedSize = 202, kGameTemplate = 223,
-                    kGameSignKey = 324, kGameAlign = 425, kGamePromotion = 428, kGameChannel = 432;
+constexpr qsizetype kGameName = 0, kGameReserved = 21, kGameReservedSize = 202, kGameTemplate = 223, kGameSignKey = 324,
+                    kGameAlign = 425, kGamePromotion = 428, kGameChannel = 432;
 // Field offsets of the trailer record.
-constexpr qsizetype kTrailerReservedSize = 101, kTrailerTitle = 101, kTrailerAddress = 202,
-                    kTrailerAddressStride = 256, kTrailerAlign = 970, kTrailerSkinLength = 972,
-                    kTrailerSkinOffset = 976, kTrailerGame = 980;
+constexpr qsizetype kTrailerReservedSize = 101, kTrailerTitle = 101, kTrailerAddress = 202, kTrailerAddressStride = 256,
+                    kTrailerAlign = 970, kTrailerSkinLength = 972, kTrailerSkinOffset = 976, kTrailerGame = 980;
 // Field offsets of an embedded entry header.
 constexpr qsizetype kEntryPath = 0, kEntryFileName = 201, kEntryCompressed = 402, kEntryReplace = 403,
                     kEntryLength = 404;
 
-void putInt(QByteArray &record, qsizetype at, qint32 value) { qToLittleEndian(value, record.data() + at); }
+void putInt(QByteArray &record, qsizetype at, qint32 value)
+{
+    qToLittleEndian(value, record.data() + at);
+}
 
-qint32 intAt(QByteArrayView record, qsizetype at) { return qFromLittleEndian<qint32>(record.data() + at); }
+qint32 intAt(QByteArrayView record, qsizetype at)
+{
+    return qFromLittleEndian<qint32>(record.data() + at);
+}
 
 void putField(QByteArray &record, qsizetype at, const QByteArray &field)
 {
@@ -182,8 +187,9 @@ QString decodeShortString(QByteArrayView field, int capacity, const QString &nam
 QByteArray encodeGameRecord(const GameRecord &game)
 {
     QByteArray record(kGameRecordSize, '\0');
-    putField(record, kGameName,
-             encodeShortString(game.shortcutName, kShortcutNameCapacity, Overflow::Cut, QStringLiteral("shortcut name")));
+    putField(
+        record, kGameName,
+        encodeShortString(game.shortcutName, kShortcutNameCapacity, Overflow::Cut, QStringLiteral("shortcut name")));
     putField(record, kGameTemplate,
              encodeShortString(game.listAddressTemplate, kListTemplateCapacity, Overflow::Refuse,
                                QStringLiteral("list address template")));
@@ -193,7 +199,6 @@ QByteArray encodeGameRecord(const GameRecord &game)
     putInt(record, kGameChannel, game.channel);
     return record;
 }
-
 
 QByteArray encodeTrailerRecord(const TrailerRecord &trailer)
 {
@@ -215,32 +220,37 @@ GameRecord decodeGameRecord(QByteArrayView record, bool *reservedZero)
     if (record.size() != kGameRecordSize)
         throw Error(QStringLiteral("A game record has %1 bytes, not %2.").arg(record.size()).arg(kGameRecordSize));
     GameRecord game;
-    game.shortcutName = decodeShortString(record.sliced(kGameName), kShortcutNameCapacity, QStringLiteral("shortcut name"));
+    game.shortcutName =
+        decodeShortString(record.sliced(kGameName), kShortcutNameCapacity, QStringLiteral("shortcut name"));
     game.listAddressTemplate =
         decodeShortString(record.sliced(kGameTemplate), kListTemplateCapacity, QStringLiteral("list address template"));
     game.signKey = decodeShortString(record.sliced(kGameSignKey), kSignKeyCapacity, QStringLiteral("sign key"));
     game.promotion = intAt(record, kGamePromotion);
     game.channel = intAt(record, kGameChannel);
     if (reservedZero)
-        *reservedZero = allZero(record.sliced(kGameReserved, kGameReservedSize)) && allZero(record.sliced(kGameAlign, 3));
+        *reservedZero =
+            allZero(record.sliced(kGameReserved, kGameReservedSize)) && allZero(record.sliced(kGameAlign, 3));
     return game;
 }
 
 TrailerRecord decodeTrailerRecord(QByteArrayView record, bool *reservedZero)
 {
     if (record.size() != kTrailerRecordSize)
-        throw Error(QStringLiteral("A trailer record has %1 bytes, not %2.").arg(record.size()).arg(kTrailerRecordSize));
+        throw Error(
+            QStringLiteral("A trailer record has %1 bytes, not %2.").arg(record.size()).arg(kTrailerRecordSize));
     TrailerRecord trailer;
     trailer.title = decodeShortString(record.sliced(kTrailerTitle), kTitleCapacity, QStringLiteral("title"));
     for (size_t i = 0; i < trailer.listAddresses.size(); ++i)
-        trailer.listAddresses[i] = decodeShortString(record.sliced(kTrailerAddress + kTrailerAddressStride * qsizetype(i)),
-                                                     kListAddressCapacity, QStringLiteral("list address %1").arg(i + 1));
+        trailer.listAddresses[i] =
+            decodeShortString(record.sliced(kTrailerAddress + kTrailerAddressStride * qsizetype(i)),
+                              kListAddressCapacity, QStringLiteral("list address %1").arg(i + 1));
     trailer.skinLength = intAt(record, kTrailerSkinLength);
     trailer.skinOffset = intAt(record, kTrailerSkinOffset);
     bool gameZero = true;
     trailer.game = decodeGameRecord(record.sliced(kTrailerGame, kGameRecordSize), &gameZero);
     if (reservedZero)
-        *reservedZero = gameZero && allZero(record.first(kTrailerReservedSize)) && allZero(record.sliced(kTrailerAlign, 2));
+        *reservedZero =
+            gameZero && allZero(record.first(kTrailerReservedSize)) && allZero(record.sliced(kTrailerAlign, 2));
     return trailer;
 }
 
@@ -281,7 +291,9 @@ QByteArray encodeEmbeddedHeader(const EmbeddedEntryHeader &header)
 EmbeddedEntryHeader decodeEmbeddedHeader(QByteArrayView header)
 {
     if (header.size() != kEmbeddedHeaderSize)
-        throw Error(QStringLiteral("An embedded file header has %1 bytes, not %2.").arg(header.size()).arg(kEmbeddedHeaderSize));
+        throw Error(QStringLiteral("An embedded file header has %1 bytes, not %2.")
+                        .arg(header.size())
+                        .arg(kEmbeddedHeaderSize));
     EmbeddedEntryHeader out;
     out.path = decodeShortString(header.sliced(kEntryPath), kEmbeddedPathCapacity, QStringLiteral("target path"));
     out.fileName = decodeShortString(header.sliced(kEntryFileName), kEmbeddedPathCapacity, QStringLiteral("file name"));

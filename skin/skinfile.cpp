@@ -1,14 +1,13 @@
 #include "skin/skinfile.h"
 
-#include "framework/error.h"
 #include "crypto/ciphers.h"
 #include "crypto/keys.h"
+#include "framework/error.h"
 #include "platform/atomicfile.h"
 #include "platform/textfile.h"
 #include "platform/zlibcodec.h"
 #include "skin/launcherclasses.h"
 #include "skin/launcherform.h"
-
 
 namespace vorn {
 

@@ -11,8 +11,8 @@ namespace vorn {
 class TuForm;
 
 // Bounds of what a skin may make the reader allocate (see docs/formats.md).
-constexpr qsizetype kMaxSkinFileSize = qsizetype(512) << 20;     // enciphered bytes
-constexpr qsizetype kMaxSkinStreamSize = qsizetype(512) << 20;   // inflated component stream
+constexpr qsizetype kMaxSkinFileSize = qsizetype(512) << 20;   // enciphered bytes
+constexpr qsizetype kMaxSkinStreamSize = qsizetype(512) << 20; // inflated component stream
 
 // Writes the skin of `form` at the device's current position. The stream carries Position =
 // poDesktopCenter, so that every saved skin opens centred in the launcher; the form keeps its own value.

@@ -53,9 +53,7 @@ bool albumParts(const QString &answer, std::vector<AlbumPart> *parts, QString *e
     return true;
 }
 
-TAlbumUpdateTool::TAlbumUpdateTool(TUpdateItem *item, const QString &targetFile) : TUpdateTool(item, targetFile)
-{
-}
+TAlbumUpdateTool::TAlbumUpdateTool(TUpdateItem *item, const QString &targetFile) : TUpdateTool(item, targetFile) {}
 
 TAlbumUpdateTool::~TAlbumUpdateTool() = default;
 
@@ -98,9 +96,8 @@ bool TAlbumUpdateTool::Download()
             return fail(QStringLiteral("无法创建临时文件：%1").arg(part->File.errorString()));
         sources::TransferRequest r0 = request(part->ImageUrl, sources::Protocols::Web);
         r0.maxBytes = std::min(r0.limits.maxFileBytes, kMaxPictureBytes);
-        const sources::TransferResult r = sources::transfer(r0, [&](const char *data, qsizetype size) {
-                return part->File.write(data, size) == size;
-            });
+        const sources::TransferResult r = sources::transfer(
+            r0, [&](const char *data, qsizetype size) { return part->File.write(data, size) == size; });
         part->File.close();
         if (!r.ok)
             return fail(QStringLiteral("第 %1 张图片（%2）：%3").arg(m_partsReceived + 1).arg(part->ImageUrl, r.error));

@@ -8,8 +8,14 @@ namespace vorn {
 namespace {
 
 // The page carries the direct link inside a script string holding JSON: `\"dlink\":\"…\"`, escaped twice.
-QString baiduMarker() { return QStringLiteral("\\\"dlink\\\":\\\""); }
-QString downloadUrlMarker() { return QStringLiteral("downloadurl\":\""); }
+QString baiduMarker()
+{
+    return QStringLiteral("\\\"dlink\\\":\\\"");
+}
+QString downloadUrlMarker()
+{
+    return QStringLiteral("downloadurl\":\"");
+}
 
 } // namespace
 
@@ -56,8 +62,7 @@ void T360StoreUpdateTool::Analyse()
         return;
     }
     const QString info = sources::yunpan360Host() + QStringLiteral("/share/downloadfile?nid=") +
-                         sources::queryValue(fileNumber) + QStringLiteral("&shorturl=") +
-                         sources::queryValue(shortUrl);
+                         sources::queryValue(fileNumber) + QStringLiteral("&shorturl=") + sources::queryValue(shortUrl);
     QString answer, raw;
     if (!HttpGetText(info, &answer))
         return;

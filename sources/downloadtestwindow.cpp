@@ -112,10 +112,22 @@ void TDownloadTestForm::BtnDownloadClick()
     // Everything the tool reports is handed to this window's thread, in order.
     QPointer<TDownloadTestForm> self(this);
     m_tool->OnProgress = [self](TUpdateItem *, qint64 total, qint64 done) {
-        QMetaObject::invokeMethod(self, [self, total, done] { if (self) self->showProgress(total, done); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self,
+            [self, total, done] {
+                if (self)
+                    self->showProgress(total, done);
+            },
+            Qt::QueuedConnection);
     };
     const auto show = [self](const QString &text) {
-        QMetaObject::invokeMethod(self, [self, text] { if (self) self->LabInfo->setText(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self,
+            [self, text] {
+                if (self)
+                    self->LabInfo->setText(text);
+            },
+            Qt::QueuedConnection);
     };
     m_tool->OnMessage = [show](TUpdateItem *, const QString &text) { show(text); };
     m_tool->OnCheck = [](TUpdateItem *, bool &needsUpdate) { needsUpdate = true; };
@@ -136,7 +148,13 @@ void TDownloadTestForm::BtnDownloadClick()
         } catch (const std::exception &e) {
             error = QString::fromLocal8Bit(e.what());
         }
-        QMetaObject::invokeMethod(self, [self, ok, error] { if (self) self->finished(ok, error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self,
+            [self, ok, error] {
+                if (self)
+                    self->finished(ok, error);
+            },
+            Qt::QueuedConnection);
     });
     m_thread->start();
 }
@@ -170,8 +188,9 @@ void TDownloadTestForm::finished(bool ok, const QString &error)
         ProgressBar->setRange(0, 1000);
         ProgressBar->setValue(1000);
         m_savedFiles << m_tool->TempFileName;
-        LabResult->setText(QStringLiteral("已保存：%1（%2 字节，MD5 %3）")
-                               .arg(m_tool->TempFileName, QLocale::c().toString(m_tool->ReceivedBytes()), m_tool->Md5Text()));
+        LabResult->setText(
+            QStringLiteral("已保存：%1（%2 字节，MD5 %3）")
+                .arg(m_tool->TempFileName, QLocale::c().toString(m_tool->ReceivedBytes()), m_tool->Md5Text()));
     }
     if (ProgressBar->maximum() == 0) // a busy indicator must not go on after the end
         ProgressBar->setRange(0, 100);

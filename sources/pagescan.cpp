@@ -4,8 +4,7 @@
 
 namespace vorn::sources {
 
-bool TextBetween(const QString &text, const QString &open, const QString &close, QString *value,
-                 qsizetype *start)
+bool TextBetween(const QString &text, const QString &open, const QString &close, QString *value, qsizetype *start)
 {
     const qsizetype from = start ? *start : 0;
     const qsizetype openAt = text.indexOf(open, from);
@@ -70,15 +69,32 @@ QString decodeJsonText(const QString &escaped)
         const QChar next = escaped[i + 1];
         QChar simple;
         switch (next.unicode()) {
-        case '"': simple = u'"'; break;
-        case '\\': simple = u'\\'; break;
-        case '/': simple = u'/'; break;
-        case 'b': simple = u'\b'; break;
-        case 'f': simple = u'\f'; break;
-        case 'n': simple = u'\n'; break;
-        case 'r': simple = u'\r'; break;
-        case 't': simple = u'\t'; break;
-        default: break;
+        case '"':
+            simple = u'"';
+            break;
+        case '\\':
+            simple = u'\\';
+            break;
+        case '/':
+            simple = u'/';
+            break;
+        case 'b':
+            simple = u'\b';
+            break;
+        case 'f':
+            simple = u'\f';
+            break;
+        case 'n':
+            simple = u'\n';
+            break;
+        case 'r':
+            simple = u'\r';
+            break;
+        case 't':
+            simple = u'\t';
+            break;
+        default:
+            break;
         }
         if (!simple.isNull()) {
             out.append(simple);

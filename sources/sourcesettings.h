@@ -12,8 +12,8 @@ QString albumHost();
 QString yunpan360Host();
 
 struct TransferLimits {
-    long connectSeconds = 15;            // a connection that is not up by then fails
-    long stallSeconds = 30;              // less than stallBytesPerSecond for this long fails
+    long connectSeconds = 15; // a connection that is not up by then fails
+    long stallSeconds = 30;   // less than stallBytesPerSecond for this long fails
     long stallBytesPerSecond = 1;
     qint64 maxFileBytes = qint64(4) << 30; // a download beyond this size is refused while it arrives
     qint64 maxPageBytes = qint64(4) << 20; // a scanned web page beyond this size is refused

@@ -112,7 +112,7 @@ bool TargetWriter::commit(const QString &code, QString *error)
     // readable by all, rather than the temporary file's owner-only ones.
     const QFileInfo old(m_target);
     m_out.setPermissions(old.exists() ? old.permissions()
-                                       : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+                                      : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     std::error_code failure;
     std::filesystem::rename(std::filesystem::path(m_file.fileName().toStdU16String()),
                             std::filesystem::path(m_target.toStdU16String()), failure);

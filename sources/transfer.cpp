@@ -112,7 +112,7 @@ TransferResult transfer(const TransferRequest &request, const BodySink &sink)
         return result;
     }
     Context c{&request, &sink, request.maxBytes > 0 ? request.maxBytes : request.limits.maxFileBytes, 0, false,
-              false, {}};
+              false,    {}};
     char errorBuffer[CURL_ERROR_SIZE] = {};
     // Addresses typed by operators may hold spaces or Chinese file names: send them percent-encoded.
     const QByteArray url = QUrl(request.url, QUrl::TolerantMode).toEncoded();
@@ -146,7 +146,8 @@ TransferResult transfer(const TransferRequest &request, const BodySink &sink)
         curl_off_t announced = -1;
         curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         if (announced >= 0 && announced != c.received) {
-            result.error = QStringLiteral("数据不完整：收到 %1 字节，应为 %2 字节").arg(c.received).arg(qint64(announced));
+            result.error =
+                QStringLiteral("数据不完整：收到 %1 字节，应为 %2 字节").arg(c.received).arg(qint64(announced));
         } else {
             result.ok = true;
             if (request.progress)

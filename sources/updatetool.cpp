@@ -1,13 +1,13 @@
 #include "sources/updatetool.h"
 
-#include "framework/error.h"
 #include "crypto/ciphers.h"
+#include "framework/error.h"
 #include "platform/ansicodepage.h"
 #include "sources/albumupdatetool.h"
 #include "sources/clouddisktools.h"
 #include "sources/ftpupdatetool.h"
-#include "sources/pagescan.h"
 #include "sources/httpupdatetool.h"
+#include "sources/pagescan.h"
 #include "sources/targetwriter.h"
 
 #include <QDir>

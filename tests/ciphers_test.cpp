@@ -1,10 +1,10 @@
 // Tests of the cipher toolbox, the keys module, the channel options and the text file helpers.
 #include "cli/opt_command.h"
-#include "framework/error.h"
-#include "launcherlist/channeloptions.h"
 #include "crypto/ciphers.h"
 #include "crypto/cryptoprimitives.h"
 #include "crypto/keys.h"
+#include "framework/error.h"
+#include "launcherlist/channeloptions.h"
 #include "platform/ansicodepage.h"
 #include "platform/textfile.h"
 
@@ -78,15 +78,14 @@ QByteArray referenceBlowfishCbc(const QByteArray &key, const QByteArray &iv, con
     EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
     QByteArray out(plain.size(), '\0');
     int written = 0;
-    const bool ok =
-        cipher && ctx && EVP_EncryptInit_ex2(ctx, cipher, nullptr, nullptr, nullptr) == 1 &&
-        EVP_CIPHER_CTX_set_key_length(ctx, static_cast<int>(key.size())) == 1 &&
-        EVP_EncryptInit_ex2(ctx, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
-                            reinterpret_cast<const unsigned char *>(iv.constData()), nullptr) == 1 &&
-        EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 &&
-        EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &written,
-                          reinterpret_cast<const unsigned char *>(plain.constData()),
-                          static_cast<int>(plain.size())) == 1;
+    const bool ok = cipher && ctx && EVP_EncryptInit_ex2(ctx, cipher, nullptr, nullptr, nullptr) == 1 &&
+                    EVP_CIPHER_CTX_set_key_length(ctx, static_cast<int>(key.size())) == 1 &&
+                    EVP_EncryptInit_ex2(ctx, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
+                                        reinterpret_cast<const unsigned char *>(iv.constData()), nullptr) == 1 &&
+                    EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 &&
+                    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &written,
+                                      reinterpret_cast<const unsigned char *>(plain.constData()),
+                                      static_cast<int>(plain.size())) == 1;
     EVP_CIPHER_CTX_free(ctx);
     EVP_CIPHER_free(cipher);
     EXPECT_TRUE(ok);
@@ -134,12 +133,10 @@ TEST(Primitives, BlowfishEcbVectors)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);
-        EXPECT_EQ(
-            ecb(BlockCipher::Algorithm::Blowfish, hex(c.key), hex(c.plain), BlockCipher::Direction::Encrypt),
-            hex(c.cipher));
-        EXPECT_EQ(
-            ecb(BlockCipher::Algorithm::Blowfish, hex(c.key), hex(c.cipher), BlockCipher::Direction::Decrypt),
-            hex(c.plain));
+        EXPECT_EQ(ecb(BlockCipher::Algorithm::Blowfish, hex(c.key), hex(c.plain), BlockCipher::Direction::Encrypt),
+                  hex(c.cipher));
+        EXPECT_EQ(ecb(BlockCipher::Algorithm::Blowfish, hex(c.key), hex(c.cipher), BlockCipher::Direction::Decrypt),
+                  hex(c.plain));
     }
 }
 
@@ -174,9 +171,8 @@ TEST(Primitives, DesEcbVectors)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(desEncryptBlocks(hex(c.key), hex(c.plain)), hex(c.cipher));
-        EXPECT_EQ(
-            ecb(BlockCipher::Algorithm::Des, hex(c.key), hex(c.cipher), BlockCipher::Direction::Decrypt),
-            hex(c.plain));
+        EXPECT_EQ(ecb(BlockCipher::Algorithm::Des, hex(c.key), hex(c.cipher), BlockCipher::Direction::Decrypt),
+                  hex(c.plain));
     }
     // Parity bits take no part in the key.
     EXPECT_EQ(desEncryptBlocks(hex("133457799BBCDFF1"), hex("0123456789ABCDEF")),
@@ -189,11 +185,9 @@ TEST(Primitives, DigestsAndBadKeys)
     EXPECT_EQ(crypto::sha1("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq").toHex().toUpper(),
               "84983E441C3BD26EBAAE4AA1F95129E5E54670F1");
     EXPECT_EQ(crypto::md5("abc").toHex().toUpper(), "900150983CD24FB0D6963F7D28E17F72");
-    EXPECT_THROW(
-        BlockCipher(BlockCipher::Algorithm::Blowfish, QByteArray(57, 'k'), BlockCipher::Direction::Encrypt),
-        Error);
-    EXPECT_THROW(
-        BlockCipher(BlockCipher::Algorithm::Des, QByteArray(7, 'k'), BlockCipher::Direction::Encrypt), Error);
+    EXPECT_THROW(BlockCipher(BlockCipher::Algorithm::Blowfish, QByteArray(57, 'k'), BlockCipher::Direction::Encrypt),
+                 Error);
+    EXPECT_THROW(BlockCipher(BlockCipher::Algorithm::Des, QByteArray(7, 'k'), BlockCipher::Direction::Encrypt), Error);
 }
 
 TEST(Primitives, FileMd5Text)
@@ -203,8 +197,7 @@ TEST(Primitives, FileMd5Text)
     EXPECT_EQ(FileMd5Text(writeFile(dir, "abc", "abc")), "900150983CD24FB0D6963F7D28E17F72");
     // Larger than one read piece, so the digest is fed several times.
     const QByteArray big(3 * 1024 * 1024 + 5, 'x');
-    EXPECT_EQ(FileMd5Text(writeFile(dir, "big", big)),
-              QString::fromLatin1(crypto::md5(big).toHex().toUpper()));
+    EXPECT_EQ(FileMd5Text(writeFile(dir, "big", big)), QString::fromLatin1(crypto::md5(big).toHex().toUpper()));
     EXPECT_THROW(FileMd5Text(dir.filePath("missing")), Error);
 }
 
@@ -365,9 +358,9 @@ TEST(BlowfishCipher, StreamsReadWholeSourceAndAppendAtDestinationPosition)
 TEST(BlowfishCipher, DecryptStringReadsUtf16AndDropsOddByte)
 {
     const QString text = QStringLiteral("登陆器 list key");
-    EXPECT_EQ(BlowfishDecryptString(base64Encode(blowfishEncrypt(utf16le(text), QStringLiteral("pw"))),
-                                    QStringLiteral("pw")),
-              text);
+    EXPECT_EQ(
+        BlowfishDecryptString(base64Encode(blowfishEncrypt(utf16le(text), QStringLiteral("pw"))), QStringLiteral("pw")),
+        text);
     EXPECT_EQ(BlowfishDecryptString(base64Encode(blowfishEncrypt(utf16le(text) + 'Z', QStringLiteral("pw"))),
                                     QStringLiteral("pw")),
               text);
@@ -452,8 +445,7 @@ TEST(DesText, EncryptPadsWithOneToEightBytes)
         const QByteArray plain = QByteArray(n, 'a');
         const QByteArray cipher = DesEncryptText(plain, "key");
         EXPECT_EQ(cipher.size(), (n / 8 + 1) * 8);
-        const QByteArray raw =
-            ecb(BlockCipher::Algorithm::Des, "key     ", cipher, BlockCipher::Direction::Decrypt);
+        const QByteArray raw = ecb(BlockCipher::Algorithm::Des, "key     ", cipher, BlockCipher::Direction::Decrypt);
         const int pad = 8 - n % 8;
         EXPECT_EQ(raw, plain + QByteArray(pad, static_cast<char>(pad)));
         EXPECT_EQ(DesDecryptText(cipher, "key"), plain);
@@ -561,9 +553,8 @@ TEST(ChannelOptionsFile, ReadChannelOptionsUsesFileBesideProgramAndKeepsValuesWi
 TEST(OptCommand, EncodeThenDecode)
 {
     QTemporaryDir dir;
-    const QString json =
-        writeFile(dir, "in.json",
-                  "\xEF\xBB\xBF{\"gamename\":\"传奇\",\"channel\":3,\"extension\":\"4\",\"modlist\":[]}");
+    const QString json = writeFile(
+        dir, "in.json", "\xEF\xBB\xBF{\"gamename\":\"传奇\",\"channel\":3,\"extension\":\"4\",\"modlist\":[]}");
     const QString out = dir.filePath("opt.txt");
     EXPECT_EQ(cli::runOptCommand({"encode", json, "-o", out}), 0);
 

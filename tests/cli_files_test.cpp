@@ -108,8 +108,8 @@ protected:
 
 // Every command that writes a file, with its arguments before "-o" (render only where vorn can draw).
 const QList<QStringList> kWriters = {
-    {"skin", "pack", "s.txt"},      {"skin", "default"}, {"opt", "encode", "opt.json"},
-    {"list", "encode", "list.xml"}, {"list", "new"},     {"build", "s.vornskin", "--opt", "opt.txt"},
+    {"skin", "pack", "s.txt"},        {"skin", "default"}, {"opt", "encode", "opt.json"},
+    {"list", "encode", "list.xml"},   {"list", "new"},     {"build", "s.vornskin", "--opt", "opt.txt"},
 #if VORN_TEST_RENDER
     {"skin", "render", "s.vornskin"},
 #endif
@@ -218,9 +218,9 @@ TEST_F(CliFiles, StaleTemporariesOfTheSameTargetGoAtTheNextSave)
         bool removed;
     } leftovers[] = {
         {prefix + QStringLiteral("AAAAAA"), true, true},
-        {prefix + QStringLiteral("BBBBBB"), false, false},             // a save that may still be running
-        {QStringLiteral(".other.txt.vorn-tmp-CCCCCC"), true, false},   // another target's
-        {prefix + QStringLiteral("DDDDDDD"), true, false},             // not a name the writer makes
+        {prefix + QStringLiteral("BBBBBB"), false, false},           // a save that may still be running
+        {QStringLiteral(".other.txt.vorn-tmp-CCCCCC"), true, false}, // another target's
+        {prefix + QStringLiteral("DDDDDDD"), true, false},           // not a name the writer makes
     };
     for (const Leftover &l : leftovers) {
         QFile f(dir.filePath(l.name));
@@ -290,11 +290,11 @@ TEST_F(CliFiles, AnEmbeddedFileThatIsNotARegularFileFailsTheBuild)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         const QString file = QString::fromUtf8(c.file).startsWith(u'/') ? QString::fromUtf8(c.file)
-                                                                         : dir.filePath(QString::fromUtf8(c.file));
+                                                                        : dir.filePath(QString::fromUtf8(c.file));
         QByteArray text = read("s.txt");
         ASSERT_TRUE(text.contains("  EmbeddedFiles = <>\n"));
         text.replace("  EmbeddedFiles = <>\n", "  EmbeddedFiles = <\n    item\n      FileName = '" + file.toUtf8() +
-                                                  "'\n      Path = 'data\\x'\n    end>\n");
+                                                   "'\n      Path = 'data\\x'\n    end>\n");
         write("e.txt", text);
         ASSERT_EQ(vorn({"skin", "pack", "e.txt", "-o", "e.vornskin"}).code, 0);
         const Result r = vorn({"build", "e.vornskin", "--opt", "opt.txt", "-o", "e.exe"});
@@ -329,10 +329,11 @@ TEST_F(CliFiles, DamagedTextIsRefusedWithItsLine)
 
 TEST_F(CliFiles, FileNamesThatAreNotUtf8AreReadAndWritten)
 {
-    const Result r = shell("name=$(printf 'k\\377\\376.vornskin') && \"$VORN\" skin default -o \"$name\" && "
-                           "\"$VORN\" skin dump \"$name\" > dumped.txt && \"$VORN\" skin pack dumped.txt -o \"$name\" && "
-                           "\"$VORN\" build \"$name\" --opt opt.txt -o \"$(printf 'l\\377.exe')\" && "
-                           "\"$VORN\" launcher inspect \"$(printf 'l\\377.exe')\" > /dev/null");
+    const Result r =
+        shell("name=$(printf 'k\\377\\376.vornskin') && \"$VORN\" skin default -o \"$name\" && "
+              "\"$VORN\" skin dump \"$name\" > dumped.txt && \"$VORN\" skin pack dumped.txt -o \"$name\" && "
+              "\"$VORN\" build \"$name\" --opt opt.txt -o \"$(printf 'l\\377.exe')\" && "
+              "\"$VORN\" launcher inspect \"$(printf 'l\\377.exe')\" > /dev/null");
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(read("dumped.txt"), read("s.txt"));
     EXPECT_EQ(type("k\xff\xfe.vornskin"), mode_t(S_IFREG));

@@ -53,7 +53,10 @@ template <class T> T *place(WinControl &parent, Component &owner, const char *na
     return c;
 }
 
-QString dump(const Component &form) { return streamToText(writeComponentStream(form)); }
+QString dump(const Component &form)
+{
+    return streamToText(writeComponentStream(form));
+}
 
 // A small skin: two buttons with pictures, a label the first button refers to, a tree holding an edit.
 void fill(TuForm &form)
@@ -159,14 +162,30 @@ TEST_F(Doc, EveryEditUndoesToTheExactStreamAndRedoesToTheEditedOne)
     };
     const Edit edits[] = {
         {"caption", [&] { doc.setProperty({find(doc, "Info")}, QStringLiteral("Caption"), QStringLiteral("新")); }},
-        {"font height of two", [&] { doc.setProperty({find(doc, "Info"), doc.form()}, QStringLiteral("Font.Height"), 20); }},
-        {"reference", [&] { doc.setProperty({find(doc, "StartBtn")}, QStringLiteral("CustomHint"), Value(static_cast<Persistent *>(nullptr))); }},
+        {"font height of two",
+         [&] {
+             doc.setProperty({find(doc, "Info"), doc.form()}, QStringLiteral("Font.Height"), 20);
+         }},
+        {"reference",
+         [&] {
+             doc.setProperty({find(doc, "StartBtn")}, QStringLiteral("CustomHint"),
+                             Value(static_cast<Persistent *>(nullptr)));
+         }},
         {"rename", [&] { doc.rename(find(doc, "Info"), QStringLiteral("Help")); }},
-        {"bounds", [&] { doc.applyBounds({{find(doc, "CloseBtn"), {100, 10, 20, 20}, {0, 0, 5, 5}}}, QStringLiteral("m")); }},
+        {"bounds",
+         [&] {
+             doc.applyBounds({{find(doc, "CloseBtn"), {100, 10, 20, 20}, {0, 0, 5, 5}}}, QStringLiteral("m"));
+         }},
         {"delete a referenced label", [&] { doc.deleteComponents({find(doc, "Info")}, QStringLiteral("d")); }},
-        {"delete a tree with its edit and a button", [&] { doc.deleteComponents({find(doc, "Tree"), find(doc, "StartBtn")}, QStringLiteral("d")); }},
+        {"delete a tree with its edit and a button",
+         [&] {
+             doc.deleteComponents({find(doc, "Tree"), find(doc, "StartBtn")}, QStringLiteral("d"));
+         }},
         {"paste a copy", [&] { doc.insertComponents(list("Tree"), doc.form(), QStringLiteral("p")); }},
-        {"z-order", [&] { doc.changeZOrder({find(doc, "StartBtn"), find(doc, "Info")}, true, QStringLiteral("z")); }},
+        {"z-order",
+         [&] {
+             doc.changeZOrder({find(doc, "StartBtn"), find(doc, "Info")}, true, QStringLiteral("z"));
+         }},
     };
     for (const Edit &e : edits) {
         const QString before = dump(*doc.form());
@@ -197,7 +216,7 @@ TEST_F(Doc, ModifiedIsTheCleanStateAndSavingChangesNothing)
     doc.setProperty({find(doc, "Info")}, QStringLiteral("Caption"), QStringLiteral("x"));
     EXPECT_TRUE(doc.isModified());
     doc.undoStack()->undo();
-    EXPECT_FALSE(doc.isModified()); // back at the saved state
+    EXPECT_FALSE(doc.isModified());                                                          // back at the saved state
     doc.setProperty({find(doc, "Info")}, QStringLiteral("Caption"), QStringLiteral("说明")); // no change
     EXPECT_FALSE(doc.isModified());
 
@@ -336,7 +355,7 @@ TEST(LayoutRules, AlignCommandsOnRectangles)
     EXPECT_EQ(lefts(align(CentreAcross, {{10, 0, 10, 5}, {60, 0, 10, 5}, {30, 0, 10, 5}}, box, 8)),
               (std::vector<int>{20, 70, 40}));
     const auto grid = align(AlignToGrid, {{12, 20, 5, 5}}, box, 8);
-    EXPECT_EQ(grid[0].topLeft(), QPoint(16, 16)); // 1.5 rounds to 2, 2.5 to 2
+    EXPECT_EQ(grid[0].topLeft(), QPoint(16, 16));                                     // 1.5 rounds to 2, 2.5 to 2
     EXPECT_EQ(align(AlignToGrid, {{3, 3, 5, 5}}, box, 0)[0].topLeft(), QPoint(4, 4)); // a grid below 2 counts as 2
     EXPECT_EQ(lefts(align(AlignRights, {{10, 0, 40, 5}, {0, 0, 10, 5}}, box, 8)), (std::vector<int>{10, 40}));
     EXPECT_EQ(lefts(align(AlignTops, {{10, 0, 40, 5}}, box, 8)), (std::vector<int>{10})); // too few: nothing
@@ -405,8 +424,8 @@ TEST_F(Designer, ClicksSelectAndNeverReachTheLauncherButtons)
     click("Info", Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(designer->handleRects().size(), 12u); // corners only when several are selected
     click("StartBtn", Qt::RightButton);             // keeps the three, in their order
-    EXPECT_EQ(selectedNames(), (std::vector<QString>{QStringLiteral("CloseBtn"), QStringLiteral("StartBtn"),
-                                                     QStringLiteral("Info")}));
+    EXPECT_EQ(selectedNames(),
+              (std::vector<QString>{QStringLiteral("CloseBtn"), QStringLiteral("StartBtn"), QStringLiteral("Info")}));
     ASSERT_TRUE(designer->verbMenu());
     designer->verbMenu()->close();
     setMinimizeApplicationHandler(nullptr);
@@ -510,8 +529,8 @@ TEST_F(Designer, RubberBandSelectsTheTouchedChildren)
     QWidget *form = doc.form()->widget();
     const QPoint from = form->mapToGlobal(QPoint(5, 5)), to = form->mapToGlobal(QPoint(110, 55));
     drag(form, from, to);
-    EXPECT_EQ(selectedNames(), (std::vector<QString>{QStringLiteral("StartBtn"), QStringLiteral("CloseBtn"),
-                                                     QStringLiteral("Info")}));
+    EXPECT_EQ(selectedNames(),
+              (std::vector<QString>{QStringLiteral("StartBtn"), QStringLiteral("CloseBtn"), QStringLiteral("Info")}));
     drag(form, form->mapToGlobal(QPoint(280, 180)), form->mapToGlobal(QPoint(290, 190)));
     EXPECT_EQ(selectedNames(), std::vector<QString>{QStringLiteral("LoginForm")}); // nothing touched: the form
     click("Info", Qt::LeftButton, Qt::ShiftModifier); // Shift on a control adds it; the form leaves
@@ -612,8 +631,10 @@ TEST_F(Designer, VerbMenuAndItsDialogsAreUndoableSteps)
     EXPECT_EQ(entries.join(u' '), QStringLiteral("编辑 Tab顺序 控件 位置和大小"));
     designer->verbMenu()->close();
     QTest::qWait(1);
-    mouse(QEvent::MouseButtonPress, doc.form()->widget(), doc.form()->widget()->mapToGlobal(QPoint(290, 190)), Qt::RightButton);
-    mouse(QEvent::MouseButtonRelease, doc.form()->widget(), doc.form()->widget()->mapToGlobal(QPoint(290, 190)), Qt::RightButton);
+    mouse(QEvent::MouseButtonPress, doc.form()->widget(), doc.form()->widget()->mapToGlobal(QPoint(290, 190)),
+          Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, doc.form()->widget(), doc.form()->widget()->mapToGlobal(QPoint(290, 190)),
+          Qt::RightButton);
     entries.clear();
     for (QAction *a : designer->verbMenu()->actions())
         entries << a->text();
@@ -643,7 +664,7 @@ TEST_F(Designer, FrameDragResizesTheFormAsOneStepAndRulersMoveIt)
     doc.setProperty({doc.form()}, QStringLiteral("Left"), 100); // where the launcher opens, not on the canvas
     EXPECT_EQ(doc.form()->widget()->pos(), QPoint(8, 8));
     QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(8 + 300, 8 + 100)); // the right edge
-    QTest::mouseMove(canvas, QPoint(8, 8 + 100));                             // past the left edge
+    QTest::mouseMove(canvas, QPoint(8, 8 + 100));                            // past the left edge
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(8, 8 + 100));
     EXPECT_EQ(doc.form()->clientWidth(), DesignCanvas::kMinimumFormSize);
 }

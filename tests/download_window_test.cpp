@@ -55,7 +55,8 @@ TEST_F(DownloadWindow, ACompletedTestNamesItsFileWhichGoesWithTheWindowUnlessKep
     f.write(QByteArray(70000, 'z'));
     f.close();
     for (bool keep : {false, true}) {
-        for (TUpdateItem *i : {item(http.url(QStringLiteral("/f.bin"))), item(ftp.url(QStringLiteral("/f.bin")), TupDownKind::dkFtp)}) {
+        for (TUpdateItem *i :
+             {item(http.url(QStringLiteral("/f.bin"))), item(ftp.url(QStringLiteral("/f.bin")), TupDownKind::dkFtp)}) {
             SCOPED_TRACE(i->url().toStdString());
             QStringList saved;
             {
@@ -112,7 +113,8 @@ TEST_F(DownloadWindow, FailuresSaveNothingAndStopEndsAStalledTransfer)
         TDownloadTestForm form(item(http.url(QStringLiteral("/share.html")), TupDownKind::dkBAIDUNetDisk));
         form.show();
         runTest(form);
-        EXPECT_TRUE(form.LabInfo->text().startsWith(QStringLiteral("f.bin下载失败"))) << form.LabInfo->text().toStdString();
+        EXPECT_TRUE(form.LabInfo->text().startsWith(QStringLiteral("f.bin下载失败")))
+            << form.LabInfo->text().toStdString();
     }
     TDownloadTestForm form(item(http.url(QStringLiteral("/stall"))));
     form.show();

@@ -45,7 +45,7 @@ TEST(Framework, OwnerFreesWhatItOwnsAndDestroyedComponentsLeaveEveryList)
     ASSERT_EQ(form->controlCount(), 1);
     EXPECT_EQ(form->controls()[0], b);
     EXPECT_EQ(form->findComponent(QStringLiteral("b")), b); // names compare without case
-    form.reset();                                          // frees B; sanitizers catch double frees
+    form.reset();                                           // frees B; sanitizers catch double frees
 }
 
 TEST(Framework, NamesMustBeIdentifiersAndUniquePerOwner)
@@ -77,9 +77,9 @@ TEST(Framework, ReferencesAreForgottenWhenTheTargetGoes)
 
 TEST(Framework, ReflectionKeepsDeclarationOrderAndTypeIdentity)
 {
-    const QStringList common = {"Name", "Tag", "AlignWithMargins", "Left", "Top", "Width", "Height", "Cursor",
-                                "Hint", "HelpType", "HelpKeyword", "HelpContext", "Margins", "CustomHint",
-                                "ParentCustomHint"};
+    const QStringList common = {"Name",        "Tag",         "AlignWithMargins", "Left",       "Top",
+                                "Width",       "Height",      "Cursor",           "Hint",       "HelpType",
+                                "HelpKeyword", "HelpContext", "Margins",          "CustomHint", "ParentCustomHint"};
     const QStringList url = propertyNames(TuURLButton::staticClassInfo());
     EXPECT_EQ(url.mid(0, common.size()), common);
     EXPECT_EQ(url.mid(common.size()),

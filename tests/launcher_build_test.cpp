@@ -48,7 +48,10 @@ struct Recorder : BuildObserver {
     bool cancelRequested() override { return cancelAfterPolls >= 0 && cancelAfterPolls-- == 0; }
 };
 
-std::string bytes(const QByteArray &b) { return b.toStdString(); }
+std::string bytes(const QByteArray &b)
+{
+    return b.toStdString();
+}
 
 class LauncherBuild : public ::testing::Test {
 protected:
@@ -135,7 +138,7 @@ TEST_F(LauncherBuild, LayoutAsAnIndependentReaderSeesIt)
         {"$Data", path(QStringLiteral("raw.bin")), false, true},
         {"x", path(QStringLiteral("empty.bin")), true, true},   // empty: no entry
         {"y", path(QStringLiteral("missing.bin")), true, true}, // missing: no entry
-        {"z", QString(), false, false},                          // a row without a file
+        {"z", QString(), false, false},                         // a row without a file
         {"\\", path(QStringLiteral("small.txt")), true, true},
     };
     for (const ItemCase &s : itemCases) {
@@ -314,12 +317,19 @@ TEST_F(LauncherBuild, FailedBuildLeavesTheOldFileAndNoTemporaryFile)
         const char *what;
         std::function<void(BuildRequest &, TuForm &, Recorder &)> spoil;
     } cases[] = {
-        {"printf specifier in the list template", [](BuildRequest &r, TuForm &, Recorder &) { r.options.gamelsturl = QStringLiteral("http://x/%d"); }},
+        {"printf specifier in the list template",
+         [](BuildRequest &r, TuForm &, Recorder &) { r.options.gamelsturl = QStringLiteral("http://x/%d"); }},
         {"cancelled while embedding", [](BuildRequest &, TuForm &, Recorder &rec) { rec.cancelAfterPolls = 1; }},
-        {"target path too long", [](BuildRequest &, TuForm &form, Recorder &) { form.embeddedFiles()->item(0)->setPath(QString(201, u'p')); }},
-        {"list address too long", [](BuildRequest &r, TuForm &, Recorder &) { r.options.gamelsturl = QStringLiteral("http://") + QString(260, u'a'); }},
-        {"template that is no executable", [](BuildRequest &r, TuForm &, Recorder &) { r.templateImage = "not a program"; }},
-        {"icon that cannot be rewritten into the template", [this](BuildRequest &r, TuForm &, Recorder &) {
+        {"target path too long",
+         [](BuildRequest &, TuForm &form, Recorder &) { form.embeddedFiles()->item(0)->setPath(QString(201, u'p')); }},
+        {"list address too long",
+         [](BuildRequest &r, TuForm &, Recorder &) {
+             r.options.gamelsturl = QStringLiteral("http://") + QString(260, u'a');
+         }},
+        {"template that is no executable",
+         [](BuildRequest &r, TuForm &, Recorder &) { r.templateImage = "not a program"; }},
+        {"icon that cannot be rewritten into the template",
+         [this](BuildRequest &r, TuForm &, Recorder &) {
              r.templateImage = QByteArray("MZ") + QByteArray(200, '\0');
              writeFile(path(QStringLiteral("ICON.ico")), makeIco({16}));
          }},
@@ -359,7 +369,8 @@ TEST(LauncherRecords, TextRules)
     };
     for (const Format &f : formats) {
         if (f.result)
-            EXPECT_EQ(formatListAddressTemplate(QString::fromUtf8(f.templ), 42), QString::fromUtf8(f.result)) << f.templ;
+            EXPECT_EQ(formatListAddressTemplate(QString::fromUtf8(f.templ), 42), QString::fromUtf8(f.result))
+                << f.templ;
         else
             EXPECT_THROW(formatListAddressTemplate(QString::fromUtf8(f.templ), 42), Error) << f.templ;
     }
@@ -380,12 +391,17 @@ TEST(LauncherRecords, TextRules)
     // Short strings: a length byte, the GBK bytes, zeros; cut only between characters.
     const QByteArray chinese = encodeShortString(QStringLiteral("传奇"), 20, Overflow::Cut, QStringLiteral("x"));
     EXPECT_EQ(chinese, QByteArray("\x04\xB4\xAB\xC6\xE6", 5) + QByteArray(16, '\0'));
-    const QByteArray cut = encodeShortString(QStringLiteral("a") + QString(10, QChar(0x4F20)), 20, Overflow::Cut, QStringLiteral("x"));
+    const QByteArray cut =
+        encodeShortString(QStringLiteral("a") + QString(10, QChar(0x4F20)), 20, Overflow::Cut, QStringLiteral("x"));
     EXPECT_EQ(quint8(cut[0]), 19); // "a" and nine double-byte characters; the tenth would be split
     EXPECT_EQ(decodeShortString(cut, 20, QStringLiteral("x")), QStringLiteral("a") + QString(9, QChar(0x4F20)));
     EXPECT_THROW(encodeShortString(QString(201, u'p'), 200, Overflow::Refuse, QStringLiteral("path")), Error);
     EXPECT_THROW(encodeShortString(QStringLiteral("smile \U0001F600"), 100, Overflow::Cut, QStringLiteral("x")), Error);
-    EXPECT_THROW(decodeShortString(QByteArray("\x05" "ab", 3), 2, QStringLiteral("x")), Error);
+    EXPECT_THROW(decodeShortString(QByteArray("\x05"
+                                              "ab",
+                                              3),
+                                   2, QStringLiteral("x")),
+                 Error);
 }
 
 TEST_F(LauncherBuild, ReaderRefusesDamagedLaunchers)

@@ -30,7 +30,8 @@ Result runVorn(const QStringList &args, const QString &dir)
     QProcess p;
     p.setWorkingDirectory(dir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *v : {"VORN_KEY_SKIN", "VORN_KEY_TRAILER_INNER", "VORN_KEY_TRAILER_OUTER", "VORN_LAUNCHER_TEMPLATE"})
+    for (const char *v :
+         {"VORN_KEY_SKIN", "VORN_KEY_TRAILER_INNER", "VORN_KEY_TRAILER_OUTER", "VORN_LAUNCHER_TEMPLATE"})
         env.remove(QString::fromLatin1(v));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(VORN_EXE), args);
@@ -90,10 +91,12 @@ TEST_F(LauncherCli, BuildThenInspect)
     EXPECT_EQ(o[QStringLiteral("footer")][QStringLiteral("marker")].toInt(), 99999999);
     const QJsonObject trailer = o[QStringLiteral("trailer")].toObject();
     EXPECT_EQ(trailer[QStringLiteral("title")].toString(), QStringLiteral("my"));
-    EXPECT_EQ(trailer[QStringLiteral("listAddresses")].toArray()[0].toString(), QStringLiteral("http://list.example/7.txt"));
+    EXPECT_EQ(trailer[QStringLiteral("listAddresses")].toArray()[0].toString(),
+              QStringLiteral("http://list.example/7.txt"));
     EXPECT_EQ(trailer[QStringLiteral("gameRecord")][QStringLiteral("channel")].toInt(), 7);
     EXPECT_EQ(trailer[QStringLiteral("gameRecord")][QStringLiteral("promotion")].toInt(), 2);
-    EXPECT_EQ(trailer[QStringLiteral("skinOffset")].toInt(), o[QStringLiteral("footer")][QStringLiteral("templateSize")].toInt());
+    EXPECT_EQ(trailer[QStringLiteral("skinOffset")].toInt(),
+              o[QStringLiteral("footer")][QStringLiteral("templateSize")].toInt());
     EXPECT_TRUE(o[QStringLiteral("skin")][QStringLiteral("decodes")].toBool());
     const QJsonArray entries = o[QStringLiteral("embeddedFiles")].toArray();
     ASSERT_EQ(entries.size(), 1);
@@ -105,7 +108,8 @@ TEST_F(LauncherCli, BuildThenInspect)
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(m_dir.filePath(QStringLiteral("传奇.v2.exe"))));
     r = runVorn({"launcher", "inspect", "传奇.v2.exe"}, m_dir.path());
-    EXPECT_EQ(QJsonDocument::fromJson(r.out)[QStringLiteral("trailer")][QStringLiteral("title")].toString(), QStringLiteral("传奇"));
+    EXPECT_EQ(QJsonDocument::fromJson(r.out)[QStringLiteral("trailer")][QStringLiteral("title")].toString(),
+              QStringLiteral("传奇"));
 }
 
 TEST_F(LauncherCli, FailuresGiveMessagesAndNoFile)
@@ -126,7 +130,9 @@ TEST_F(LauncherCli, FailuresGiveMessagesAndNoFile)
         {{"build", "s.vornskin", "--opt", "zero.txt", "-o", "keep.exe"}, 1, "渠道号异常，请联系管理员。"},
         {{"build", "s.vornskin", "--opt", "slash.txt"}, 1, "cannot be a file name"},
         {{"build", "s.vornskin", "--opt", "opt.txt", "--icon", "none.ico", "-o", "keep.exe"}, 1, "does not exist"},
-        {{"build", "s.vornskin", "--opt", "opt.txt", "--template", "notexe.bin", "-o", "keep.exe"}, 1, "not a Windows executable"},
+        {{"build", "s.vornskin", "--opt", "opt.txt", "--template", "notexe.bin", "-o", "keep.exe"},
+         1,
+         "not a Windows executable"},
         {{"launcher"}, 2, "missing command"},
         {{"launcher", "inspect", "s.vornskin"}, 1, "not a launcher"},
         {{"launcher", "inspect", "keep.exe"}, 1, "not a launcher"},
@@ -135,7 +141,8 @@ TEST_F(LauncherCli, FailuresGiveMessagesAndNoFile)
         const Result r = runVorn(c.args, m_dir.path());
         EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString() << "\n" << r.err.toStdString();
         EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.message)))
-            << c.args.join(' ').toStdString() << "\n" << r.err.toStdString();
+            << c.args.join(' ').toStdString() << "\n"
+            << r.err.toStdString();
     }
     EXPECT_EQ(readFile(m_dir.filePath(QStringLiteral("keep.exe"))), QByteArray("previous"));
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("zero.exe"))));

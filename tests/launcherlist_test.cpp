@@ -1,20 +1,20 @@
 // The launcher list: model rules, the XML mapping, the file layers, and what damaged or hostile input does.
+#include "crypto/ciphers.h"
+#include "crypto/keys.h"
 #include "framework/error.h"
 #include "framework/font.h"
 #include "framework/xmlstorage.h"
-#include "crypto/ciphers.h"
-#include "crypto/keys.h"
 #include "launcherlist/serverinfo.h"
 #include "launcherlist/serverlistfile.h"
 #include "platform/zlibcodec.h"
 
 #include "qtprint.h"
 
+#include "envguard.h"
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include "envguard.h"
 
 #include <gtest/gtest.h>
 
@@ -100,12 +100,16 @@ TEST(ListModel, CreationDefaultsAndStoredNames)
         const char *property;
         Value value;
     } expected[] = {
-        {"LoginURL", QString()},      {"EnabledMini", false},  {"ResFolder", QString()},  {"DisplaySize", 1},
-        {"Do3D", true},               {"VBlank", true},        {"CreateShortCut", true}, {"FullScreen", false},
-        {"ClassicsUI", true},         {"LoginVerKind", 0},     {"LoginVerZip", false},   {"AutoClientType", true},
-        {"ClientType", 0},            {"MaxClient", 3},        {"AssistantKind", 0},
-        {"ClientFileName", QStringLiteral("Torvik合击.exe")}, {"IDLetterNum", false},    {"IDShowName", true},
-        {"IDMobileReq", false},       {"IDShowMobile", true},
+        {"LoginURL", QString()},  {"EnabledMini", false},
+        {"ResFolder", QString()}, {"DisplaySize", 1},
+        {"Do3D", true},           {"VBlank", true},
+        {"CreateShortCut", true}, {"FullScreen", false},
+        {"ClassicsUI", true},     {"LoginVerKind", 0},
+        {"LoginVerZip", false},   {"AutoClientType", true},
+        {"ClientType", 0},        {"MaxClient", 3},
+        {"AssistantKind", 0},     {"ClientFileName", QStringLiteral("Torvik合击.exe")},
+        {"IDLetterNum", false},   {"IDShowName", true},
+        {"IDMobileReq", false},   {"IDShowMobile", true},
     };
     for (const auto &e : expected)
         EXPECT_EQ(info.property(QString::fromLatin1(e.property)), e.value) << e.property;
@@ -353,77 +357,79 @@ TEST(ListXml, WriterLayoutOrderAndWhatIsWritten)
     f->setFileName(QStringLiteral("f"));
     f->setPassword(QStringLiteral("p"));
 
-    EXPECT_EQ(QString::fromUtf8(info.toXml()), QString::fromUtf8(crlf("<TServerInfo>\n"
-                                                                     "\t<LoginURL>http://a/?x=1&amp;y=2</LoginURL>\n"
-                                                                     "\t<PayURL/>\n"
-                                                                     "\t<HomeURL/>\n"
-                                                                     "\t<ContactURL/>\n"
-                                                                     "\t<EnabledMini>False</EnabledMini>\n"
-                                                                     "\t<MiniURL/>\n"
-                                                                     "\t<MiniPwd/>\n"
-                                                                     "\t<ResFolder/>\n"
-                                                                     "\t<ServerList>(TServerList)\n"
-                                                                     "\t\t<TServerItem>\n"
-                                                                     "\t\t\t<Name>s1</Name>\n"
-                                                                     "\t\t\t<GroupName>g</GroupName>\n"
-                                                                     "\t\t\t<ServerName>n</ServerName>\n"
-                                                                     "\t\t\t<DisplayName>d</DisplayName>\n"
-                                                                     "\t\t\t<Host>h</Host>\n"
-                                                                     "\t\t\t<Port>7000</Port>\n"
-                                                                     "\t\t\t<Key>k</Key>\n"
-                                                                     "\t\t\t<ImageIndex>-1</ImageIndex>\n"
-                                                                     "\t\t\t<Enable>False</Enable>\n"
-                                                                     "\t\t\t<Srvid/>\n"
-                                                                     "\t\t\t<State>2</State>\n"
-                                                                     "\t\t\t<IP/>\n"
-                                                                     "\t\t</TServerItem>\n"
-                                                                     "\t</ServerList>\n"
-                                                                     "\t<UpdateItems>(TUpdateItems)\n"
-                                                                     "\t\t<TUpdateItem>\n"
-                                                                     "\t\t\t<Url>u</Url>\n"
-                                                                     "\t\t\t<Code/>\n"
-                                                                     "\t\t\t<Zip>False</Zip>\n"
-                                                                     "\t\t\t<Path/>\n"
-                                                                     "\t\t\t<FileName/>\n"
-                                                                     "\t\t\t<DownKind>dt360NetDisk</DownKind>\n"
-                                                                     "\t\t\t<DownType>dtSystem</DownType>\n"
-                                                                     "\t\t</TUpdateItem>\n"
-                                                                     "\t</UpdateItems>\n"
-                                                                     "\t<SecurityFiles>(TSecurityFiles)\n"
-                                                                     "\t\t<TSecurityFile>\n"
-                                                                     "\t\t\t<FileName>f</FileName>\n"
-                                                                     "\t\t\t<Password>p</Password>\n"
-                                                                     "\t\t</TSecurityFile>\n"
-                                                                     "\t</SecurityFiles>\n"
-                                                                     "\t<DisplaySize>ds1024</DisplaySize>\n"
-                                                                     "\t<Do3D>True</Do3D>\n"
-                                                                     "\t<VBlank>True</VBlank>\n"
-                                                                     "\t<CreateShortCut>False</CreateShortCut>\n"
-                                                                     "\t<FullScreen>False</FullScreen>\n"
-                                                                     "\t<ClassicsUI>True</ClassicsUI>\n"
-                                                                     "\t<LoginVerURL/>\n"
-                                                                     "\t<LoginVerFile/>\n"
-                                                                     "\t<LoginVerMD5/>\n"
-                                                                     "\t<LoginVerKind>dkHttp</LoginVerKind>\n"
-                                                                     "\t<LoginVerZip>False</LoginVerZip>\n"
-                                                                     "\t<AutoClientType>True</AutoClientType>\n"
-                                                                     "\t<ClientType>0</ClientType>\n"
-                                                                     "\t<MaxClient>3</MaxClient>\n"
-                                                                     "\t<AssistantKind>0</AssistantKind>\n"
-                                                                     "\t<ClientFileName>Torvik合击.exe</ClientFileName>\n"
-                                                                     "\t<IDMailReq>True</IDMailReq>\n"
-                                                                     "\t<IDShowQQ>False</IDShowQQ>\n"
-                                                                     "\t<SrvListurl/>\n"
-                                                                     "\t<Modinfo>(TModinfo)</Modinfo>\n"
-                                                                     "\t<Srvlist>(TSrvlist)</Srvlist>\n"
-                                                                     "</TServerInfo>\n")));
+    EXPECT_EQ(QString::fromUtf8(info.toXml()),
+              QString::fromUtf8(crlf("<TServerInfo>\n"
+                                     "\t<LoginURL>http://a/?x=1&amp;y=2</LoginURL>\n"
+                                     "\t<PayURL/>\n"
+                                     "\t<HomeURL/>\n"
+                                     "\t<ContactURL/>\n"
+                                     "\t<EnabledMini>False</EnabledMini>\n"
+                                     "\t<MiniURL/>\n"
+                                     "\t<MiniPwd/>\n"
+                                     "\t<ResFolder/>\n"
+                                     "\t<ServerList>(TServerList)\n"
+                                     "\t\t<TServerItem>\n"
+                                     "\t\t\t<Name>s1</Name>\n"
+                                     "\t\t\t<GroupName>g</GroupName>\n"
+                                     "\t\t\t<ServerName>n</ServerName>\n"
+                                     "\t\t\t<DisplayName>d</DisplayName>\n"
+                                     "\t\t\t<Host>h</Host>\n"
+                                     "\t\t\t<Port>7000</Port>\n"
+                                     "\t\t\t<Key>k</Key>\n"
+                                     "\t\t\t<ImageIndex>-1</ImageIndex>\n"
+                                     "\t\t\t<Enable>False</Enable>\n"
+                                     "\t\t\t<Srvid/>\n"
+                                     "\t\t\t<State>2</State>\n"
+                                     "\t\t\t<IP/>\n"
+                                     "\t\t</TServerItem>\n"
+                                     "\t</ServerList>\n"
+                                     "\t<UpdateItems>(TUpdateItems)\n"
+                                     "\t\t<TUpdateItem>\n"
+                                     "\t\t\t<Url>u</Url>\n"
+                                     "\t\t\t<Code/>\n"
+                                     "\t\t\t<Zip>False</Zip>\n"
+                                     "\t\t\t<Path/>\n"
+                                     "\t\t\t<FileName/>\n"
+                                     "\t\t\t<DownKind>dt360NetDisk</DownKind>\n"
+                                     "\t\t\t<DownType>dtSystem</DownType>\n"
+                                     "\t\t</TUpdateItem>\n"
+                                     "\t</UpdateItems>\n"
+                                     "\t<SecurityFiles>(TSecurityFiles)\n"
+                                     "\t\t<TSecurityFile>\n"
+                                     "\t\t\t<FileName>f</FileName>\n"
+                                     "\t\t\t<Password>p</Password>\n"
+                                     "\t\t</TSecurityFile>\n"
+                                     "\t</SecurityFiles>\n"
+                                     "\t<DisplaySize>ds1024</DisplaySize>\n"
+                                     "\t<Do3D>True</Do3D>\n"
+                                     "\t<VBlank>True</VBlank>\n"
+                                     "\t<CreateShortCut>False</CreateShortCut>\n"
+                                     "\t<FullScreen>False</FullScreen>\n"
+                                     "\t<ClassicsUI>True</ClassicsUI>\n"
+                                     "\t<LoginVerURL/>\n"
+                                     "\t<LoginVerFile/>\n"
+                                     "\t<LoginVerMD5/>\n"
+                                     "\t<LoginVerKind>dkHttp</LoginVerKind>\n"
+                                     "\t<LoginVerZip>False</LoginVerZip>\n"
+                                     "\t<AutoClientType>True</AutoClientType>\n"
+                                     "\t<ClientType>0</ClientType>\n"
+                                     "\t<MaxClient>3</MaxClient>\n"
+                                     "\t<AssistantKind>0</AssistantKind>\n"
+                                     "\t<ClientFileName>Torvik合击.exe</ClientFileName>\n"
+                                     "\t<IDMailReq>True</IDMailReq>\n"
+                                     "\t<IDShowQQ>False</IDShowQQ>\n"
+                                     "\t<SrvListurl/>\n"
+                                     "\t<Modinfo>(TModinfo)</Modinfo>\n"
+                                     "\t<Srvlist>(TSrvlist)</Srvlist>\n"
+                                     "</TServerInfo>\n")));
 }
 
 TEST(ListXml, DeclaredDefaultsDecideWhetherAFlagIsWritten)
 {
-    const char *flags[] = {"CreateShortCut", "IDLetterNum", "IDFirstLetter", "IDShowName", "IDNameReq", "IDShowBirth",
-                           "IDBirthReq", "IDShowQS", "IDQSReq", "IDShowMail", "IDMailReq", "IDShowQQ", "IDQQReq",
-                           "IDShowID", "IDIDReq", "IDShowMobile", "IDMobileReq"};
+    const char *flags[] = {"CreateShortCut", "IDLetterNum", "IDFirstLetter", "IDShowName", "IDNameReq",
+                           "IDShowBirth",    "IDBirthReq",  "IDShowQS",      "IDQSReq",    "IDShowMail",
+                           "IDMailReq",      "IDShowQQ",    "IDQQReq",       "IDShowID",   "IDIDReq",
+                           "IDShowMobile",   "IDMobileReq"};
     for (const char *flag : flags) {
         const QString name = QString::fromLatin1(flag);
         TServerInfo info;
@@ -480,7 +486,8 @@ TEST(ListXml, ReaderRules)
          },
          2},
         {"enumeration names without regard to case; unknown ones leave the value",
-         doc("<DisplaySize>DS800</DisplaySize><Do3D>false</Do3D><VBlank>no</VBlank><LoginVerKind>dk360NetDisk</LoginVerKind>"),
+         doc("<DisplaySize>DS800</DisplaySize><Do3D>false</Do3D><VBlank>no</VBlank><LoginVerKind>dk360NetDisk</"
+             "LoginVerKind>"),
          [](const TServerInfo &i) {
              EXPECT_EQ(i.displaySize(), TDisplaySize::ds800);
              EXPECT_FALSE(i.do3D());
@@ -491,7 +498,8 @@ TEST(ListXml, ReaderRules)
         {"an empty ResFolder element stores the default folder", doc("<ResFolder/>"),
          [](const TServerInfo &i) { EXPECT_EQ(i.resFolder(), QStringLiteral("OstraResource\\")); }, 0},
         {"items: element names not checked, missing values keep item defaults",
-         doc("<ServerList>(TServerList)<a><Host>h1</Host></a><TServerItem><enable>False</enable></TServerItem></ServerList>"),
+         doc("<ServerList>(TServerList)<a><Host>h1</Host></a><TServerItem><enable>False</enable></TServerItem></"
+             "ServerList>"),
          [](const TServerInfo &i) {
              ASSERT_EQ(i.serverList()->count(), 2);
              EXPECT_EQ(i.serverList()->item(0)->host(), QStringLiteral("h1"));
@@ -501,7 +509,8 @@ TEST(ListXml, ReaderRules)
          },
          0},
         {"a collection whose text names another class is skipped",
-         doc("<ServerList>(TUpdateItems)<TServerItem/></ServerList><UpdateItems>TUpdateItems<TUpdateItem/></UpdateItems>"
+         doc("<ServerList>(TUpdateItems)<TServerItem/></ServerList><UpdateItems>TUpdateItems<TUpdateItem/></"
+             "UpdateItems>"
              "<SecurityFiles>\n\t(TSecurityFiles)\n\t<TSecurityFile/></SecurityFiles>"),
          [](const TServerInfo &i) {
              EXPECT_EQ(i.serverList()->count(), 0);
@@ -526,8 +535,9 @@ TEST(ListXml, ReaderRules)
 TEST(ListXml, TextsComeBackExactly)
 {
     const QString texts[] = {
-        QStringLiteral("<>&\"' ]]>"), QStringLiteral("a\r\nb\nc\rd"), QStringLiteral("  padded  "), QStringLiteral(" \t "),
-        QStringLiteral("\r\n"),       QStringLiteral("传奇\U0001F600"), QStringLiteral("#ServerInfo#"),
+        QStringLiteral("<>&\"' ]]>"),   QStringLiteral("a\r\nb\nc\rd"), QStringLiteral("  padded  "),
+        QStringLiteral(" \t "),         QStringLiteral("\r\n"),         QStringLiteral("传奇\U0001F600"),
+        QStringLiteral("#ServerInfo#"),
     };
     for (const QString &text : texts) {
         TServerInfo info;
@@ -542,7 +552,8 @@ TEST(ListXml, TextsComeBackExactly)
 
 TEST(ListXml, TextsXmlCannotCarryAreRefusedOnSave)
 {
-    for (const QString &text : {QStringLiteral("a\x01"), QString(QChar(0xD800)) + QStringLiteral("x"), QString(QChar(0xFFFF))}) {
+    for (const QString &text :
+         {QStringLiteral("a\x01"), QString(QChar(0xD800)) + QStringLiteral("x"), QString(QChar(0xFFFF))}) {
         TServerInfo info;
         info.serverList()->add();
         info.serverList()->add()->setHost(text);
@@ -557,9 +568,11 @@ TEST(ListXml, TextsXmlCannotCarryAreRefusedOnSave)
 
 TEST(ListXml, HostileOrBrokenXmlFailsAndChangesNothing)
 {
-    const QByteArray laughs = "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-                              "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><TServerInfo><LoginURL>&c;</LoginURL></TServerInfo>";
-    const QByteArray external = "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><TServerInfo><LoginURL>&x;</LoginURL></TServerInfo>";
+    const QByteArray laughs =
+        "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><TServerInfo><LoginURL>&c;</LoginURL></TServerInfo>";
+    const QByteArray external =
+        "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><TServerInfo><LoginURL>&x;</LoginURL></TServerInfo>";
     QByteArray deep = "<TServerInfo>";
     for (int i = 0; i < 5000; ++i)
         deep += "<a>";
@@ -576,7 +589,8 @@ TEST(ListXml, HostileOrBrokenXmlFailsAndChangesNothing)
         {"external entity", external, "DTD"},
         {"undeclared entity", "<TServerInfo><LoginURL>&x;</LoginURL></TServerInfo>", "line 1"},
         {"deep nesting", deep, "nested more than"},
-        {"huge text", "<TServerInfo><LoginURL>" + QByteArray(2 << 20, 'x') + "</LoginURL></TServerInfo>", "longer than"},
+        {"huge text", "<TServerInfo><LoginURL>" + QByteArray(2 << 20, 'x') + "</LoginURL></TServerInfo>",
+         "longer than"},
         {"too many items", manyItems, "more than 100000 items"},
         {"not well formed", "<TServerInfo><MaxClient>5</TServerInfo>", "line 1"},
         {"truncated", "<TServerInfo><ServerList>(TServerList)<TServerItem>", "line 1"},
@@ -661,9 +675,13 @@ TEST(ListFile, TheListIsFoundInFilesAndPages)
         {"bare line", list + QStringLiteral("\r\n"), 1},
         {"blank lines around", QStringLiteral("\r\n \r\n\t") + list + QStringLiteral("\r\n\r\n  \r\n"), 1},
         {"page, markers on one line, spaces inside",
-         QStringLiteral("<html>\r\n<p>x</p><div>#ServerInfo# ") + spaced + QStringLiteral(" #ServerInfo#</div> #ServerInfo#\r\n</html>"), -1},
-        {"page, markers with the list alone", QStringLiteral("<html>\r\n#ServerInfo#") + spaced + QStringLiteral("#ServerInfo#\r\nend"), 1},
-        {"marker pair on a later line", QStringLiteral("#ServerInfo# only one\r\nx #ServerInfo#") + list + QStringLiteral("#ServerInfo# y"), 1},
+         QStringLiteral("<html>\r\n<p>x</p><div>#ServerInfo# ") + spaced +
+             QStringLiteral(" #ServerInfo#</div> #ServerInfo#\r\n</html>"),
+         -1},
+        {"page, markers with the list alone",
+         QStringLiteral("<html>\r\n#ServerInfo#") + spaced + QStringLiteral("#ServerInfo#\r\nend"), 1},
+        {"marker pair on a later line",
+         QStringLiteral("#ServerInfo# only one\r\nx #ServerInfo#") + list + QStringLiteral("#ServerInfo# y"), 1},
         {"broken over lines without markers", broken, -1},
         {"empty", QString(), 0},
         {"only spaces and line ends", QStringLiteral(" \r\n\t\r\n"), 0},

@@ -70,8 +70,14 @@ inline ToolRun runTool(const QString &program, const QStringList &args)
     return r;
 }
 
-inline QString wrestool() { return QStringLiteral(VORN_WRESTOOL); }
-inline QString objdump() { return QStringLiteral(VORN_OBJDUMP); }
+inline QString wrestool()
+{
+    return QStringLiteral(VORN_WRESTOOL);
+}
+inline QString objdump()
+{
+    return QStringLiteral(VORN_OBJDUMP);
+}
 
 inline bool writeFile(const QString &path, const QByteArray &bytes)
 {

@@ -59,11 +59,11 @@ protected:
 
 // The root's elements of a list whose flags all hold their declared defaults.
 const std::vector<std::string> kDefaultRootElements = {
-    "LoginURL",     "PayURL",       "HomeURL",     "ContactURL",     "EnabledMini",  "MiniURL",
-    "MiniPwd",      "ResFolder",    "ServerList",  "UpdateItems",    "SecurityFiles", "DisplaySize",
-    "Do3D",         "VBlank",       "FullScreen",  "ClassicsUI",     "LoginVerURL",  "LoginVerFile",
-    "LoginVerMD5",  "LoginVerKind", "LoginVerZip", "AutoClientType", "ClientType",   "MaxClient",
-    "AssistantKind", "ClientFileName", "SrvListurl", "Modinfo",      "Srvlist"};
+    "LoginURL",      "PayURL",         "HomeURL",     "ContactURL",     "EnabledMini",   "MiniURL",
+    "MiniPwd",       "ResFolder",      "ServerList",  "UpdateItems",    "SecurityFiles", "DisplaySize",
+    "Do3D",          "VBlank",         "FullScreen",  "ClassicsUI",     "LoginVerURL",   "LoginVerFile",
+    "LoginVerMD5",   "LoginVerKind",   "LoginVerZip", "AutoClientType", "ClientType",    "MaxClient",
+    "AssistantKind", "ClientFileName", "SrvListurl",  "Modinfo",        "Srvlist"};
 
 std::string textOf(const XElement &e, const char *child)
 {
@@ -75,18 +75,22 @@ std::string textOf(const XElement &e, const char *child)
 
 TEST_F(ListCli, EncodedListsReadByAnIndependentDecoder)
 {
-    write("in.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                    "<TServerInfo>\n"
-                    "  <LoginURL>http://login/</LoginURL>\n"
-                    "  <maxclient>12</maxclient>\n"
-                    "  <MiniURL>http://a/&#13;\nhttp://b/</MiniURL>\n"
-                    "  <ServerList>(TServerList)\n"
-                    "    <TServerItem><Name>一区</Name><Host>1.2.3.4</Host><Port>7000</Port><Enable>False</Enable></TServerItem>\n"
-                    "    <TServerItem><Name>二区</Name><Host>a&amp;b</Host><Port>7100</Port></TServerItem>\n"
-                    "  </ServerList>\n"
-                    "  <UpdateItems>(TUpdateItems)<TUpdateItem><Url>u</Url><DownKind>dt360NetDisk</DownKind></TUpdateItem></UpdateItems>\n"
-                    "  <Future>kept out</Future>\n"
-                    "</TServerInfo>\n");
+    write(
+        "in.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<TServerInfo>\n"
+        "  <LoginURL>http://login/</LoginURL>\n"
+        "  <maxclient>12</maxclient>\n"
+        "  <MiniURL>http://a/&#13;\nhttp://b/</MiniURL>\n"
+        "  <ServerList>(TServerList)\n"
+        "    <TServerItem><Name>一区</Name><Host>1.2.3.4</Host><Port>7000</Port><Enable>False</Enable></TServerItem>\n"
+        "    <TServerItem><Name>二区</Name><Host>a&amp;b</Host><Port>7100</Port></TServerItem>\n"
+        "  </ServerList>\n"
+        "  "
+        "<UpdateItems>(TUpdateItems)<TUpdateItem><Url>u</Url><DownKind>dt360NetDisk</DownKind></TUpdateItem></"
+        "UpdateItems>\n"
+        "  <Future>kept out</Future>\n"
+        "</TServerInfo>\n");
     const Result r = vorn({"list", "encode", "in.xml", "-o", "list.txt"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("warning") && r.err.contains("Future")) << r.err.toStdString();
@@ -114,26 +118,32 @@ TEST_F(ListCli, EncodedListsReadByAnIndependentDecoder)
     ASSERT_EQ(servers.children.size(), 2u);
     const XElement &first = servers.children[0];
     EXPECT_EQ(first.name, "TServerItem");
-    EXPECT_EQ(first.childNames(), (std::vector<std::string>{"Name", "GroupName", "ServerName", "DisplayName", "Host", "Port",
-                                                            "Key", "ImageIndex", "Enable", "Srvid", "State", "IP"}));
+    EXPECT_EQ(first.childNames(),
+              (std::vector<std::string>{"Name", "GroupName", "ServerName", "DisplayName", "Host", "Port", "Key",
+                                        "ImageIndex", "Enable", "Srvid", "State", "IP"}));
     EXPECT_EQ(textOf(first, "Name"), "一区");
     EXPECT_EQ(textOf(first, "Enable"), "False");
     EXPECT_EQ(textOf(first, "ImageIndex"), "-1");
     EXPECT_EQ(servers.children[1].child("Enable"), nullptr); // True is the declared default
     EXPECT_EQ(textOf(servers.children[1], "Host"), "a&b");
     const XElement &update = root.child("UpdateItems")->children.at(0);
-    EXPECT_EQ(update.childNames(), (std::vector<std::string>{"Url", "Code", "Zip", "Path", "FileName", "DownKind", "DownType"}));
+    EXPECT_EQ(update.childNames(),
+              (std::vector<std::string>{"Url", "Code", "Zip", "Path", "FileName", "DownKind", "DownType"}));
     EXPECT_EQ(textOf(update, "DownKind"), "dt360NetDisk");
 }
 
 TEST_F(ListCli, IndependentListsLoadAndDecode)
 {
-    const std::string xml = "<TServerInfo>\r\n\t<HomeURL>" + escapeXml("http://home/?a=1&b=2") +
-                            "</HomeURL>\r\n\t<ResFolder>Res\\</ResFolder>\r\n\t<CreateShortCut>False</CreateShortCut>\r\n"
-                            "\t<SecurityFiles>(TSecurityFiles)<TSecurityFile><FileName>Data\\a.wil</FileName>"
-                            "<Password>" + escapeXml("p<w>") + "</Password></TSecurityFile></SecurityFiles>\r\n"
-                            "\t<ServerList>(TServerList)<TServerItem><Host>h</Host><Srvid>7</Srvid><State>3</State></TServerItem></ServerList>\r\n"
-                            "</TServerInfo>\r\n";
+    const std::string xml =
+        "<TServerInfo>\r\n\t<HomeURL>" + escapeXml("http://home/?a=1&b=2") +
+        "</HomeURL>\r\n\t<ResFolder>Res\\</ResFolder>\r\n\t<CreateShortCut>False</CreateShortCut>\r\n"
+        "\t<SecurityFiles>(TSecurityFiles)<TSecurityFile><FileName>Data\\a.wil</FileName>"
+        "<Password>" +
+        escapeXml("p<w>") +
+        "</Password></TSecurityFile></SecurityFiles>\r\n"
+        "\t<ServerList>(TServerList)<TServerItem><Host>h</Host><Srvid>7</Srvid><State>3</State></TServerItem></"
+        "ServerList>\r\n"
+        "</TServerInfo>\r\n";
     std::string line = encodeListFile(xml, kKeyText);
     line.resize(line.size() - 2);
     std::string spaced;

@@ -143,9 +143,10 @@ TEST_F(ListEditor, AFileWithoutAListOrADamagedOneLeavesTheOpenListAndItsPath)
 
     const QString plain = dir.filePath(QStringLiteral("notes.txt"));
     const QString damaged = dir.filePath(QStringLiteral("damaged.txt"));
-    for (const auto &[path, bytes] : {std::pair{plain, QByteArray("   \r\n")},
-                                      std::pair{damaged, QByteArray("#ServerInfo#QUJDREVGR0hJSktMTU5PUA==#ServerInfo#")},
-                                      std::pair{dir.filePath(QStringLiteral("missing.txt")), QByteArray()}}) {
+    for (const auto &[path, bytes] :
+         {std::pair{plain, QByteArray("   \r\n")},
+          std::pair{damaged, QByteArray("#ServerInfo#QUJDREVGR0hJSktMTU5PUA==#ServerInfo#")},
+          std::pair{dir.filePath(QStringLiteral("missing.txt")), QByteArray()}}) {
         SCOPED_TRACE(path.toStdString());
         if (!bytes.isEmpty()) {
             QFile f(path);
@@ -255,7 +256,8 @@ TEST_F(ListEditor, MovingRowsKeepsTheirOrderInTheSavedFileAndTheCommandsFollowTh
         EXPECT_EQ(updates.down->isEnabled(), s.downEnabled) << s.select << s.move;
     }
     ASSERT_TRUE(editor->save());
-    EXPECT_EQ(elements(decode(path), QStringLiteral("Url")).join(u' '), QStringLiteral("http://h/c http://h/a http://h/b"));
+    EXPECT_EQ(elements(decode(path), QStringLiteral("Url")).join(u' '),
+              QStringLiteral("http://h/c http://h/a http://h/b"));
 
     // Delete removes the selected row from the list and the file; the Delete key does the same.
     select(Kind::Updates, 1);
@@ -314,7 +316,8 @@ TEST_F(ListEditor, AddedAndEditedRowsComeFromTheDialogs)
                   d->accept();
               });
     // A cancelled add leaves nothing.
-    withModal([&] { editor->page(Kind::Servers).add->trigger(); }, [](QWidget *modal) { static_cast<QDialog *>(modal)->reject(); });
+    withModal([&] { editor->page(Kind::Servers).add->trigger(); },
+              [](QWidget *modal) { static_cast<QDialog *>(modal)->reject(); });
     EXPECT_EQ(column(Kind::Servers, 1), QStringList{QStringLiteral("一区")});
     EXPECT_TRUE(editor->page(Kind::Servers).view->topLevelItem(0)->isSelected());
 
@@ -359,9 +362,9 @@ TEST(ItemDialogs, ValidationRefusesWhatALauncherCannotUse)
         bool ok;
     };
     const ServerCase serverCases[] = {
-        {"1.2.3.4", "7000", "ascii", true}, {"game.example", "65535", "中文密码", true},
-        {"1.2.3.4", "0", "", false},        {"1.2.3.4", "65536", "", false},
-        {"1.2.3.4", "70a", "", false},      {"", "7000", "", false},
+        {"1.2.3.4", "7000", "ascii", true},  {"game.example", "65535", "中文密码", true},
+        {"1.2.3.4", "0", "", false},         {"1.2.3.4", "65536", "", false},
+        {"1.2.3.4", "70a", "", false},       {"", "7000", "", false},
         {"1.2.3.4:7000", "7000", "", false}, {"1.2.3.4", "7000", "\xF0\x9F\x98\x80", false}, // GBK has no emoji
     };
     sd.name->setText(QStringLiteral("一区"));

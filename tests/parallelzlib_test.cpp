@@ -53,7 +53,8 @@ QByteArray compress(const QByteArray &input, int threads, qsizetype blockSize, q
 TEST(ParallelZlib, OneStreamTheSameForEveryThreadCount)
 {
     const qsizetype block = 4096;
-    for (qsizetype size : {qsizetype(0), qsizetype(1), qsizetype(100), block - 1, block, block + 1, 3 * block + 7, 40 * block}) {
+    for (qsizetype size :
+         {qsizetype(0), qsizetype(1), qsizetype(100), block - 1, block, block + 1, 3 * block + 7, 40 * block}) {
         SCOPED_TRACE(size);
         const QByteArray input = compressible(size);
         qint64 consumed = -1;
@@ -93,16 +94,19 @@ TEST(ParallelZlib, ReaderAndWriterFailuresEndTheWork)
             at += qsizetype(n);
             return n;
         };
-        EXPECT_THROW(zlibCompressStream(read, [](const char *, qint64) {}, options), Error);
+        EXPECT_THROW(zlibCompressStream(
+                         read, [](const char *, qint64) {}, options),
+                     Error);
         at = 0;
         qint64 written = 0;
-        EXPECT_THROW(zlibCompressStream(read,
-                                        [&](const char *, qint64 n) {
-                                            written += n;
-                                            if (written > 20000)
-                                                throw Error(QStringLiteral("disk full"));
-                                        },
-                                        options),
+        EXPECT_THROW(zlibCompressStream(
+                         read,
+                         [&](const char *, qint64 n) {
+                             written += n;
+                             if (written > 20000)
+                                 throw Error(QStringLiteral("disk full"));
+                         },
+                         options),
                      Error);
     }
 }

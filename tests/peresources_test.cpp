@@ -20,9 +20,18 @@ using namespace testutil;
 
 namespace {
 
-void put16(QByteArray &b, qsizetype at, quint32 v) { qToLittleEndian<quint16>(quint16(v), b.data() + at); }
-void put32(QByteArray &b, qsizetype at, quint32 v) { qToLittleEndian<quint32>(v, b.data() + at); }
-quint32 get32(const QByteArray &b, qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); }
+void put16(QByteArray &b, qsizetype at, quint32 v)
+{
+    qToLittleEndian<quint16>(quint16(v), b.data() + at);
+}
+void put32(QByteArray &b, qsizetype at, quint32 v)
+{
+    qToLittleEndian<quint32>(v, b.data() + at);
+}
+quint32 get32(const QByteArray &b, qsizetype at)
+{
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
 
 // ---- a small synthetic PE32 image: sections of at most 4 KiB, at 0x1000 * (index + 1) ----
 
@@ -40,7 +49,10 @@ struct SynPe {
 
 constexpr quint32 kCode = 0x60000020, kData = 0xC0000040, kReadOnly = 0x40000040, kReloc = 0x42000040;
 constexpr qsizetype kOpt = 0x58, kTable = 0x58 + 224;
-constexpr quint32 sectionVa(int i) { return 0x1000u * quint32(i + 1); }
+constexpr quint32 sectionVa(int i)
+{
+    return 0x1000u * quint32(i + 1);
+}
 
 QByteArray buildPe(const SynPe &pe)
 {
@@ -54,15 +66,15 @@ QByteArray buildPe(const SynPe &pe)
     put16(out, 0x54, 224);
     put16(out, 0x56, 0x0102);
     put16(out, kOpt, 0x10B);
-    put32(out, kOpt + 16, 0x1000);       // entry point
-    put32(out, kOpt + 28, 0x400000);     // image base
-    put32(out, kOpt + 32, 0x1000);       // section alignment
-    put32(out, kOpt + 36, 0x200);        // file alignment
-    put16(out, kOpt + 40, 4);            // OS version
-    put16(out, kOpt + 48, 4);            // subsystem version
+    put32(out, kOpt + 16, 0x1000);   // entry point
+    put32(out, kOpt + 28, 0x400000); // image base
+    put32(out, kOpt + 32, 0x1000);   // section alignment
+    put32(out, kOpt + 36, 0x200);    // file alignment
+    put16(out, kOpt + 40, 4);        // OS version
+    put16(out, kOpt + 48, 4);        // subsystem version
     put32(out, kOpt + 56, sectionVa(int(pe.sections.size())));
-    put32(out, kOpt + 60, 0x400);        // size of headers
-    put16(out, kOpt + 68, 2);            // GUI
+    put32(out, kOpt + 60, 0x400); // size of headers
+    put16(out, kOpt + 68, 2);     // GUI
     put32(out, kOpt + 72, 0x200000);
     put32(out, kOpt + 76, 0x1000);
     put32(out, kOpt + 80, 0x100000);
@@ -162,15 +174,16 @@ std::vector<ObjSection> checkWithObjdump(const QString &file, quint64 fileSize)
     const ToolRun privateHeaders = runTool(objdump(), {QStringLiteral("-p"), file});
     EXPECT_EQ(headers.code, 0) << headers.err.toStdString();
     EXPECT_EQ(privateHeaders.code, 0) << privateHeaders.err.toStdString();
-    EXPECT_TRUE(headers.err.isEmpty() && privateHeaders.err.isEmpty()) << (headers.err + privateHeaders.err).toStdString();
+    EXPECT_TRUE(headers.err.isEmpty() && privateHeaders.err.isEmpty())
+        << (headers.err + privateHeaders.err).toStdString();
 
     static const QRegularExpression row(
         QStringLiteral("^\\s*\\d+\\s+(\\S+)\\s+([0-9a-f]{8})\\s+([0-9a-f]{8})\\s+[0-9a-f]{8}\\s+([0-9a-f]{8})"),
         QRegularExpression::MultilineOption);
     for (auto it = row.globalMatch(QString::fromUtf8(headers.out)); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        sections.push_back({m.captured(1), m.captured(2).toULongLong(nullptr, 16), m.captured(3).toULongLong(nullptr, 16),
-                            m.captured(4).toULongLong(nullptr, 16)});
+        sections.push_back({m.captured(1), m.captured(2).toULongLong(nullptr, 16),
+                            m.captured(3).toULongLong(nullptr, 16), m.captured(4).toULongLong(nullptr, 16)});
     }
     EXPECT_FALSE(sections.empty());
     const QString p = QString::fromUtf8(privateHeaders.out);
@@ -193,7 +206,8 @@ std::vector<ObjSection> checkWithObjdump(const QString &file, quint64 fileSize)
     }
     EXPECT_EQ(field("SizeOfImage"), (end + alignment - 1) / alignment * alignment);
     const QRegularExpressionMatch entry =
-        QRegularExpression(QStringLiteral("Entry 2 ([0-9a-f]{8}) ([0-9a-f]{8}) Resource Directory \\[(\\S+)\\]")).match(p);
+        QRegularExpression(QStringLiteral("Entry 2 ([0-9a-f]{8}) ([0-9a-f]{8}) Resource Directory \\[(\\S+)\\]"))
+            .match(p);
     EXPECT_TRUE(entry.hasMatch()) << p.toStdString();
     for (const ObjSection &s : sections) {
         if (s.vma - imageBase == entry.captured(1).toULongLong(nullptr, 16)) {
@@ -219,7 +233,8 @@ quint32 imageChecksum(const QByteArray &file)
 
 bool toolsPresent()
 {
-    return runTool(wrestool(), {QStringLiteral("--version")}).started && runTool(objdump(), {QStringLiteral("--version")}).started;
+    return runTool(wrestool(), {QStringLiteral("--version")}).started &&
+           runTool(objdump(), {QStringLiteral("--version")}).started;
 }
 
 } // namespace
@@ -236,17 +251,18 @@ TEST(PeResources, TemplateIconIsReplacedAsWrestoolAndObjdumpSeeIt)
     ASSERT_TRUE(writeFile(path, out));
 
     const QStringList listed = wrestoolList(path);
-    for (const char *expected : {"--type=3 --name=0 --language=0", "--type=3 --name=3 --language=0",
-                                 "--type=14 --name=0 --language=0",
-                                 // the template's own resources stay
-                                 "--type=14 --name=1 --language=1033", "--type=3 --name=1 --language=1033",
-                                 "--type=16 --name=1 --language=1033", "--type='VORNDATA' --name='VORNDATA' --language=1033"})
+    for (const char *expected :
+         {"--type=3 --name=0 --language=0", "--type=3 --name=3 --language=0", "--type=14 --name=0 --language=0",
+          // the template's own resources stay
+          "--type=14 --name=1 --language=1033", "--type=3 --name=1 --language=1033",
+          "--type=16 --name=1 --language=1033", "--type='VORNDATA' --name='VORNDATA' --language=1033"})
         EXPECT_TRUE(listed.contains(QLatin1String(expected))) << expected << "\n" << listed.join('\n').toStdString();
     EXPECT_FALSE(listed.contains(QLatin1String("--type=3 --name=4 --language=0")));
 
     // wrestool rebuilds an ICO file from the group and its images: it must be the file we put in. (Debian's
     // wrestool writes some stray bytes after the file, for icons made by the linker too; they are not compared.)
-    const ToolRun extracted = runTool(wrestool(), {QStringLiteral("-x"), QStringLiteral("-t14"), QStringLiteral("-n0"), path});
+    const ToolRun extracted =
+        runTool(wrestool(), {QStringLiteral("-x"), QStringLiteral("-t14"), QStringLiteral("-n0"), path});
     EXPECT_EQ(extracted.code, 0) << extracted.err.toStdString();
     EXPECT_EQ(extracted.out.left(ico.size()), ico);
 
@@ -328,7 +344,8 @@ TEST(PeResources, LayoutsOtherThanTheTemplates)
         const std::vector<ObjSection> sections = checkWithObjdump(path, quint64(out.size()));
         EXPECT_EQ(int(sections.size()), c.sectionsAfter);
         const QStringList listed = wrestoolList(path);
-        EXPECT_TRUE(listed.contains(QLatin1String("--type=14 --name=0 --language=0"))) << listed.join('\n').toStdString();
+        EXPECT_TRUE(listed.contains(QLatin1String("--type=14 --name=0 --language=0")))
+            << listed.join('\n').toStdString();
         EXPECT_EQ(listed.contains(QLatin1String("--type=10 --name=1 --language=0")), c.keepsRcdata);
         // Sections that stay keep their bytes: the code is where it was.
         EXPECT_EQ(out.mid(0x400, kText.size()), kText);
@@ -434,7 +451,8 @@ TEST(PeResources, MutatedTemplatesNeverCrashAndWhatIsWrittenReadsBack)
         const int flips = 1 + int(random() % 6);
         for (int i = 0; i < flips; ++i) {
             // Half the damage goes into the headers, where every field matters.
-            const qsizetype at = (random() % 2) ? qsizetype(random() % 0x400) : qsizetype(random() % quint32(bad.size()));
+            const qsizetype at =
+                (random() % 2) ? qsizetype(random() % 0x400) : qsizetype(random() % quint32(bad.size()));
             bad[at] = char(random() & 0xFF);
         }
         if (random() % 8 == 0)

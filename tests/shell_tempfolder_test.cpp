@@ -32,7 +32,8 @@ struct Program {
     {
         QDir(home.path()).mkpath(QStringLiteral("tmp"));
         QDir(home.path()).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(home.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), temp());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
@@ -73,7 +74,8 @@ TEST(DefaultSkinFolder, GoesWithTheProgramOnEachEndingSignal)
         EXPECT_TRUE(program.process.waitForFinished(20000));
         EXPECT_EQ(program.process.exitStatus(), QProcess::CrashExit); // ended by the signal, as before
         EXPECT_FALSE(QFileInfo::exists(folder));
-        EXPECT_EQ(QDir(program.temp()).entryList({QStringLiteral("vorn-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+        EXPECT_EQ(QDir(program.temp()).entryList({QStringLiteral("vorn-*")}, QDir::AllEntries | QDir::Hidden),
+                  QStringList());
     }
 }
 
@@ -88,7 +90,7 @@ TEST(DefaultSkinFolder, FoldersOfEndedProcessesAreRemovedAtStart)
         bool removed;
     } left[] = {
         {prefix + QString::number(endedProcessId()), true},
-        {prefix + QString::number(::getpid()), false},       // this test is still running
+        {prefix + QString::number(::getpid()), false},                              // this test is still running
         {QStringLiteral("vorn-99999-") + QString::number(endedProcessId()), false}, // another user's
         {prefix + QStringLiteral("notanumber"), false},
     };

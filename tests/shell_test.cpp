@@ -723,7 +723,7 @@ TEST_F(Startup, SavingTheDefaultSkinAsksWhereToKeepTheDesign)
     QFile f(skin);
     f.open(QIODevice::ReadOnly);
     EXPECT_EQ(f.readAll(), before); // the program's own copy is untouched
-    EXPECT_TRUE(loaded->save()); // from now on 保存 writes the operator's file without asking
+    EXPECT_TRUE(loaded->save());    // from now on 保存 writes the operator's file without asking
     EXPECT_EQ(asked.size(), 1);
     dialogs::setFileHandler({});
     window.reset();

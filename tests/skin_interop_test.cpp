@@ -1,9 +1,9 @@
 // Skin files against a second reader and writer written apart from the program's code: skins made by
 // either side load in the other, the tree we write follows the writer's rules, and where the bytes are
 // fully determined (component stream, zlib, cipher with a known IV) both sides produce the same bytes.
+#include "crypto/keys.h"
 #include "framework/componentstream.h"
 #include "framework/typeinfo.h"
-#include "crypto/keys.h"
 #include "skin/launcherclasses.h"
 #include "skin/launchercontrols.h"
 #include "skin/launcherform.h"

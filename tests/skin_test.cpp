@@ -1,11 +1,11 @@
 // Skin files: every stored property, picture and embedded file survives a round trip; the layers and the
 // reader's failure paths behave as operators need.
+#include "crypto/ciphers.h"
+#include "crypto/keys.h"
 #include "framework/componentstream.h"
 #include "framework/error.h"
 #include "framework/textform.h"
 #include "framework/valuecodec.h"
-#include "crypto/ciphers.h"
-#include "crypto/keys.h"
 #include "platform/zlibcodec.h"
 #include "skin/launcherclasses.h"
 #include "skin/launchercontrols.h"
@@ -146,7 +146,10 @@ std::unique_ptr<TuForm> richForm()
     return form;
 }
 
-QString dump(const Component &form) { return streamToText(writeComponentStream(form)); }
+QString dump(const Component &form)
+{
+    return streamToText(writeComponentStream(form));
+}
 
 } // namespace
 
@@ -220,31 +223,35 @@ TEST(SkinFile, WriterChoosesValueTypesByTheRules)
     u->setName(QStringLiteral("U"));
     u->setParent(form.get());
     const QByteArray s = writeComponentStream(*form);
-    EXPECT_TRUE(s.contains(QByteArray("\x07""Caption\x06\x0A""0123456789")));
-    EXPECT_TRUE(s.contains(QByteArray("\x07""Caption\x12\x02\0\0\0", 13) + QByteArray::fromHex("2d4e8765")));
+    EXPECT_TRUE(s.contains(QByteArray("\x07"
+                                      "Caption\x06\x0A"
+                                      "0123456789")));
+    EXPECT_TRUE(s.contains(QByteArray("\x07"
+                                      "Caption\x12\x02\0\0\0",
+                                      13) +
+                           QByteArray::fromHex("2d4e8765")));
     EXPECT_TRUE(s.contains(QByteArray("\x07URLKind\x07\x08ukCustom"))); // no default: written although ukCustom
-    EXPECT_FALSE(s.contains(QByteArray("\x03URL"))); // empty URL equals its default
-    EXPECT_FALSE(s.contains(QByteArray("Colors"))); // never written
+    EXPECT_FALSE(s.contains(QByteArray("\x03URL")));                    // empty URL equals its default
+    EXPECT_FALSE(s.contains(QByteArray("Colors")));                     // never written
 }
 
 TEST(SkinFile, UnknownPropertiesAndWrongTypesAreSkipped)
 {
     registerLauncherClasses();
-    const QString text = QStringLiteral(
-        "object LoginForm: TuForm\n"
-        "  Caption = 'x'\n"
-        "  FutureProperty = 12\n"
-        "  ClientWidth = 'wrong type'\n"
-        "  ClientHeight = 300\n"
-        "  Font.NoSuch = (1 2 (3))\n"
-        "  object B: TuStartBtton\n"
-        "    Left = 5\n"
-        "    Picture.Data = {0102}\n"
-        "    Bogus.Data = {0102}\n"
-        "    Top = 7\n"
-        "    CustomHint = Nowhere\n"
-        "  end\n"
-        "end\n");
+    const QString text = QStringLiteral("object LoginForm: TuForm\n"
+                                        "  Caption = 'x'\n"
+                                        "  FutureProperty = 12\n"
+                                        "  ClientWidth = 'wrong type'\n"
+                                        "  ClientHeight = 300\n"
+                                        "  Font.NoSuch = (1 2 (3))\n"
+                                        "  object B: TuStartBtton\n"
+                                        "    Left = 5\n"
+                                        "    Picture.Data = {0102}\n"
+                                        "    Bogus.Data = {0102}\n"
+                                        "    Top = 7\n"
+                                        "    CustomHint = Nowhere\n"
+                                        "  end\n"
+                                        "end\n");
     auto form = newLauncherForm();
     ReadReport report;
     readSkin(encodeSkinLayers(textToStream(text)), *form, &report);
@@ -264,8 +271,9 @@ TEST(SkinFile, FontCharsetsWrittenAsIdentifiersAreRead)
     struct Case {
         const char *value;
         int charset; // -1: refused and reported
-    } cases[] = {{"GB2312_CHARSET", 134}, {"gb2312_charset", 134}, {"DEFAULT_CHARSET", 1},
-                 {"OEM_CHARSET", 255},    {"134", 134},           {"NO_SUCH_CHARSET", -1}};
+    } cases[] = {
+        {"GB2312_CHARSET", 134}, {"gb2312_charset", 134}, {"DEFAULT_CHARSET", 1}, {"OEM_CHARSET", 255}, {"134", 134},
+        {"NO_SUCH_CHARSET", -1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
         const QString text = QStringLiteral("object F: TuForm\n  Font.Charset = %1\nend\n").arg(QLatin1String(c.value));

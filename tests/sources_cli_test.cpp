@@ -26,8 +26,8 @@ Result vorn(const QStringList &args)
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(VORN_EXE), args);
     p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
-            QString::fromLocal8Bit(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
 }
 
 TEST(ListFetch, DownloadsOverHttpAndFtpAndFailsCleanly)
@@ -56,13 +56,14 @@ TEST(ListFetch, DownloadsOverHttpAndFtpAndFailsCleanly)
     add(ftp.url(QStringLiteral("/patch.bin")), TupDownKind::dkFtp, QString());
     add(http.url(QStringLiteral("/status/404")), TupDownKind::dkHttp, QString());
     add(http.url(QStringLiteral("/stall")), TupDownKind::dkHttp, QString());
-    add(http.url(QStringLiteral("/patch.bin")), TupDownKind::dkHttp, QStringLiteral("00000000000000000000000000000000"));
+    add(http.url(QStringLiteral("/patch.bin")), TupDownKind::dkHttp,
+        QStringLiteral("00000000000000000000000000000000"));
     const QString list = out.filePath(QStringLiteral("list.txt"));
     saveListFile(info, list);
 
     const QString saved = out.filePath(QStringLiteral("saved.bin"));
-    Result r = vorn({QStringLiteral("list"), QStringLiteral("fetch"), list, QStringLiteral("--item"), QStringLiteral("1"),
-                     QStringLiteral("-o"), saved});
+    Result r = vorn({QStringLiteral("list"), QStringLiteral("fetch"), list, QStringLiteral("--item"),
+                     QStringLiteral("1"), QStringLiteral("-o"), saved});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("address: %1\nsize: 123456\nmd5: %2\ncode: matches\nsaved: %3\n")
                          .arg(http.url(QStringLiteral("/patch.bin")), md5, saved));
@@ -72,7 +73,8 @@ TEST(ListFetch, DownloadsOverHttpAndFtpAndFailsCleanly)
 
     r = vorn({QStringLiteral("list"), QStringLiteral("fetch"), list, QStringLiteral("--item"), QStringLiteral("2")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("md5: ") + md5 + QStringLiteral("\ncode: not set\n"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("md5: ") + md5 + QStringLiteral("\ncode: not set\n")))
+        << r.out.toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("saved:")));
 
     struct Failure {
@@ -82,15 +84,16 @@ TEST(ListFetch, DownloadsOverHttpAndFtpAndFailsCleanly)
     const Failure failures[] = {{"3", "HTTP 404"}, {"4", "超时"}, {"5", "不符"}, {"6", "there is no item 6"}};
     for (const Failure &x : failures) {
         SCOPED_TRACE(x.item);
-        r = vorn({QStringLiteral("list"), QStringLiteral("fetch"), list, QStringLiteral("--item"), QLatin1String(x.item),
-                  QStringLiteral("-o"), out.filePath(QStringLiteral("failed.bin"))});
+        r = vorn({QStringLiteral("list"), QStringLiteral("fetch"), list, QStringLiteral("--item"),
+                  QLatin1String(x.item), QStringLiteral("-o"), out.filePath(QStringLiteral("failed.bin"))});
         EXPECT_EQ(r.code, 1);
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(x.message))) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("failed.bin"))));
     }
     // A mismatch still says what arrived.
     r = vorn({QStringLiteral("list"), QStringLiteral("fetch"), list, QStringLiteral("--item"), QStringLiteral("5")});
-    EXPECT_TRUE(r.out.contains(QStringLiteral("md5: %1\ncode: differs (00000000000000000000000000000000)").arg(md5))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("md5: %1\ncode: differs (00000000000000000000000000000000)").arg(md5)))
+        << r.out.toStdString();
     r = vorn({QStringLiteral("list"), QStringLiteral("fetch"), list, QStringLiteral("--item"), QStringLiteral("0")});
     EXPECT_EQ(r.code, 2);
 }

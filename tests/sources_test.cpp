@@ -4,8 +4,8 @@
 #include "loopbackserver.h"
 #include "qtprint.h"
 
-#include "framework/error.h"
 #include "crypto/ciphers.h"
+#include "framework/error.h"
 #include "sources/albumpicture.h"
 #include "sources/albumupdatetool.h"
 #include "sources/clouddisktools.h"
@@ -65,7 +65,8 @@ QImage albumPicture(const QByteArray &payload, int width, int height, qint64 len
     image.fill(Qt::black);
     const int rowBytes = width * 3;
     for (int row = 0; row < height && row * rowBytes < bytes.size(); ++row)
-        memcpy(image.scanLine(row), bytes.constData() + row * rowBytes, size_t(std::min<qsizetype>(rowBytes, bytes.size() - row * rowBytes)));
+        memcpy(image.scanLine(row), bytes.constData() + row * rowBytes,
+               size_t(std::min<qsizetype>(rowBytes, bytes.size() - row * rowBytes)));
     return image;
 }
 
@@ -130,7 +131,8 @@ TEST_F(Sources, HttpDownloadsStreamToTheTargetAndCheckTheMd5)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(target);
-        const Outcome run = fetch(item(http.url(QStringLiteral("/files/data.bin")), TupDownKind::dkHttp, c.code), target);
+        const Outcome run =
+            fetch(item(http.url(QStringLiteral("/files/data.bin")), TupDownKind::dkHttp, c.code), target);
         EXPECT_EQ(run.ok, c.ok) << run.error.toStdString();
         EXPECT_EQ(readFile(target), c.ok ? body : QByteArray());
         EXPECT_EQ(filesIn(out.path()), c.ok ? QStringList{QStringLiteral("data.bin")} : QStringList());
@@ -236,7 +238,9 @@ TEST_F(Sources, FtpGivesTheSameBytesAndReportsAMissingFile)
     EXPECT_FALSE(run.ok);
     EXPECT_TRUE(run.error.contains(QStringLiteral("没有这个文件"))) << run.error.toStdString();
     // An FTP item with a web address, and the other way round, is refused before anything is fetched.
-    EXPECT_FALSE(fetch(item(http.url(QStringLiteral("/pub/patch.bin")), TupDownKind::dkFtp), out.filePath(QStringLiteral("n"))).ok);
+    EXPECT_FALSE(
+        fetch(item(http.url(QStringLiteral("/pub/patch.bin")), TupDownKind::dkFtp), out.filePath(QStringLiteral("n")))
+            .ok);
     EXPECT_FALSE(fetch(item(ftp.url(QStringLiteral("/pub/patch.bin"))), out.filePath(QStringLiteral("n"))).ok);
 }
 
@@ -248,7 +252,8 @@ TEST_F(Sources, CloudDiskPagesResolveTheirDirectAddress)
     // The Baidu page escapes the link twice: once as JSON, once as the script string that holds it.
     const QString link = http.url(QStringLiteral("/redirect?to=/d/file.bin&x=1"));
     QString escaped = link;
-    escaped.replace(QStringLiteral("/"), QStringLiteral("\\\\/")).replace(QStringLiteral("&"), QStringLiteral("\\\\u0026"));
+    escaped.replace(QStringLiteral("/"), QStringLiteral("\\\\/"))
+        .replace(QStringLiteral("&"), QStringLiteral("\\\\u0026"));
     writeFile(served.filePath(QStringLiteral("baidu.html")),
               ("<script>var d = \"{\\\"dlink\\\":\\\"" + escaped + "\\\",\\\"size\\\":5000}\";</script>").toUtf8());
     writeFile(served.filePath(QStringLiteral("baidu-bare.html")), "<html>no link here</html>");
@@ -293,7 +298,9 @@ TEST_F(Sources, AlbumPartsAreJoinedInNameOrderAndBadPartsFail)
     writeFile(served.filePath(QStringLiteral("pics/text.bmp")), "no picture");
     const auto entry = [&](const char *name, const char *file) {
         return QStringLiteral("{\"picture_name\":\"%1\",\"img_src_ac\":\"%2\"}")
-            .arg(QLatin1String(name), http.url(QStringLiteral("/pics/%1.bmp").arg(QLatin1String(file))).replace(u'/', QStringLiteral("\\/")));
+            .arg(
+                QLatin1String(name),
+                http.url(QStringLiteral("/pics/%1.bmp").arg(QLatin1String(file))).replace(u'/', QStringLiteral("\\/")));
     };
     const auto album = [&](const char *sign, const QStringList &entries) {
         writeFile(served.filePath(QStringLiteral("album-%1.html").arg(QLatin1String(sign))),
@@ -309,7 +316,9 @@ TEST_F(Sources, AlbumPartsAreJoinedInNameOrderAndBadPartsFail)
     QStringList events;
     tool->OnBegin = [&](TUpdateItem *) { events << QStringLiteral("begin"); };
     tool->OnEnd = [&](TUpdateItem *) { events << QStringLiteral("end"); };
-    tool->OnProgress = [&](TUpdateItem *, qint64 total, qint64 done) { events << QStringLiteral("%1/%2").arg(done).arg(total); };
+    tool->OnProgress = [&](TUpdateItem *, qint64 total, qint64 done) {
+        events << QStringLiteral("%1/%2").arg(done).arg(total);
+    };
     tool->Analyse();
     EXPECT_EQ(tool->GetTotal(), 3);
     ASSERT_TRUE(tool->Download()) << tool->ErrorText().toStdString();
@@ -325,7 +334,8 @@ TEST_F(Sources, AlbumPartsAreJoinedInNameOrderAndBadPartsFail)
         {album("missing", {entry("a", "a"), entry("b", "nothere")}), "HTTP 404"},
         {album("over", {entry("a", "a"), entry("b", "huge")}), "超过图片能容纳"},
         {album("notbmp", {entry("a", "text")}), "不是可读的图片"},
-        {album("unpaired", {entry("a", "a"), entry("b", "b"), QStringLiteral("{\"picture_name\":\"c\"}")}), "3 个图片名称"},
+        {album("unpaired", {entry("a", "a"), entry("b", "b"), QStringLiteral("{\"picture_name\":\"c\"}")}),
+         "3 个图片名称"},
         {album("local", {QStringLiteral("{\"picture_name\":\"a\",\"img_src_ac\":\"file:\\/\\/\\/etc\\/passwd\"}")}),
          "不是http或https地址"},
     };
@@ -348,12 +358,13 @@ TEST(AlbumPicture, PayloadRunsFromTheSeventhByteThroughFollowingRows)
         bool ok;
     };
     // 10 pixels wide: 24 payload bytes in the top row, 30 in each further row.
-    const Case cases[] = {{0, 1, true}, {24, 1, true}, {25, 1, false}, {54, 2, true}, {60, 3, true}, {84, 3, true}, {85, 3, false}};
+    const Case cases[] = {{0, 1, true},  {24, 1, true}, {25, 1, false}, {54, 2, true},
+                          {60, 3, true}, {84, 3, true}, {85, 3, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.length);
         QString error;
-        const std::optional<QByteArray> got =
-            sources::albumPayload(albumPicture(payload.left(std::min<qsizetype>(c.length, payload.size())), 10, c.height, c.length), &error);
+        const std::optional<QByteArray> got = sources::albumPayload(
+            albumPicture(payload.left(std::min<qsizetype>(c.length, payload.size())), 10, c.height, c.length), &error);
         ASSERT_EQ(got.has_value(), c.ok) << error.toStdString();
         if (got) {
             EXPECT_EQ(*got, payload.left(c.length));
@@ -367,11 +378,14 @@ TEST(PageScan, MarkersAndJsonEscapes)
 {
     QString value;
     qsizetype at = 0;
-    EXPECT_TRUE(sources::TextBetween(QStringLiteral("a[1]b[2]"), QStringLiteral("["), QStringLiteral("]"), &value, &at));
+    EXPECT_TRUE(
+        sources::TextBetween(QStringLiteral("a[1]b[2]"), QStringLiteral("["), QStringLiteral("]"), &value, &at));
     EXPECT_EQ(value, QStringLiteral("1"));
-    EXPECT_TRUE(sources::TextBetween(QStringLiteral("a[1]b[2]"), QStringLiteral("["), QStringLiteral("]"), &value, &at));
+    EXPECT_TRUE(
+        sources::TextBetween(QStringLiteral("a[1]b[2]"), QStringLiteral("["), QStringLiteral("]"), &value, &at));
     EXPECT_EQ(value, QStringLiteral("2"));
-    EXPECT_FALSE(sources::TextBetween(QStringLiteral("a[1]b[2]"), QStringLiteral("["), QStringLiteral("]"), &value, &at));
+    EXPECT_FALSE(
+        sources::TextBetween(QStringLiteral("a[1]b[2]"), QStringLiteral("["), QStringLiteral("]"), &value, &at));
     EXPECT_FALSE(sources::TextBetween(QStringLiteral("a[1"), QStringLiteral("["), QStringLiteral("]"), &value));
 
     const std::pair<const char *, const char *> cases[] = {
@@ -379,7 +393,7 @@ TEST(PageScan, MarkersAndJsonEscapes)
         {"\\\"q\\\" \\\\ \\t", "\"q\" \\ \t"},
         {"\\u4e2d\\u6587", "中文"},
         {"\\ud83d\\ude00", "\xF0\x9F\x98\x80"},
-        {"\\ud83d x", " x"},         // an unpaired surrogate names nothing
+        {"\\ud83d x", " x"},              // an unpaired surrogate names nothing
         {"\\x \\u12 \\", "\\x \\u12 \\"}, // not escapes: kept
     };
     for (const auto &[in, want] : cases)
@@ -389,7 +403,8 @@ TEST(PageScan, MarkersAndJsonEscapes)
     EXPECT_FALSE(sources::isWebAddress(QStringLiteral("file:///etc/passwd")));
     EXPECT_FALSE(sources::isWebAddress(QStringLiteral("javascript:alert(1)")));
     EXPECT_FALSE(sources::isWebAddress(QStringLiteral("/relative")));
-    EXPECT_EQ(sources::displayAddress(QStringLiteral("ftp://user:pa55@h:21/f.zip")), QStringLiteral("ftp://user:***@h:21/f.zip"));
+    EXPECT_EQ(sources::displayAddress(QStringLiteral("ftp://user:pa55@h:21/f.zip")),
+              QStringLiteral("ftp://user:***@h:21/f.zip"));
 }
 
 TEST(UpdateTool, LocalFoldersAndTheMd5Check)

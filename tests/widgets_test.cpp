@@ -191,10 +191,10 @@ TEST_F(Widgets, RendererCutsTheTransparentColourAndKeepsTheRest)
 TEST_F(Widgets, DefaultSkinLoadsAndHasEveryPartAnOperatorExpects)
 {
     auto form = loadSkin(defaultSkinBytes());
-    for (const char *cls : {"TuImage", "TuTreeView", "TuWebBrowser", "TuIDEdit", "TuPWEdit", "TuStartBtton",
-                            "TuCloseButton", "TuMinimizeButton", "TuRegisterButton", "TuChangePassButton",
-                            "TuGetBackPassButton", "TuURLButton", "TuCurProgressBar", "TuAllProgressBar",
-                            "TuInfLable", "TuResolutionCombobox"}) {
+    for (const char *cls :
+         {"TuImage", "TuTreeView", "TuWebBrowser", "TuIDEdit", "TuPWEdit", "TuStartBtton", "TuCloseButton",
+          "TuMinimizeButton", "TuRegisterButton", "TuChangePassButton", "TuGetBackPassButton", "TuURLButton",
+          "TuCurProgressBar", "TuAllProgressBar", "TuInfLable", "TuResolutionCombobox"}) {
         bool found = false;
         for (Component *c : form->components())
             found |= c->className() == QLatin1String(cls);

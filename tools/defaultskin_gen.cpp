@@ -119,7 +119,10 @@ QImage button(QSize size, const QString &text, QColor base, State s, int px)
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    QColor c = s == Hot ? base.lighter(125) : s == Down ? base.darker(125) : s == Disabled ? QColor(110, 110, 120) : base;
+    QColor c = s == Hot        ? base.lighter(125)
+               : s == Down     ? base.darker(125)
+               : s == Disabled ? QColor(110, 110, 120)
+                               : base;
     const QRectF r = QRectF(img.rect()).adjusted(1, 1, -1, -1).translated(0, s == Down ? 1 : 0);
     QLinearGradient g(r.topLeft(), r.bottomLeft());
     g.setColorAt(0, c.lighter(140));
@@ -249,7 +252,8 @@ std::unique_ptr<TuForm> buildForm()
 
     place<TuWebBrowser>(*form, "NewsBrowser", {30, 70, 470, 280});
 
-    styleLabel(*place<TuLable>(*form, "ServerTitle", {532, 70, 200, 20}), QStringLiteral("选择服务器"), 14, 0x78C8FF, true);
+    styleLabel(*place<TuLable>(*form, "ServerTitle", {532, 70, 200, 20}), QStringLiteral("选择服务器"), 14, 0x78C8FF,
+               true);
     auto *tree = place<TuTreeView>(*form, "ServerTree", {530, 94, 238, 256});
     tree->setColor(0x3A2418);
     tree->font()->setName(kFont);
@@ -280,7 +284,8 @@ std::unique_ptr<TuForm> buildForm()
         setPictures(*smallButtons[i], [=](State s) { return button({78, 26}, text, color, s, 13); });
     }
 
-    styleLabel(*place<TuInfLable>(*form, "CurrentInfo", {40, 420, 420, 18}), QStringLiteral("正在检查更新…"), 12, 0xC8D8E8);
+    styleLabel(*place<TuInfLable>(*form, "CurrentInfo", {40, 420, 420, 18}), QStringLiteral("正在检查更新…"), 12,
+               0xC8D8E8);
     auto *cur = place<TuCurProgressBar>(*form, "CurrentProgress", {40, 438, 420, 12});
     cur->setProperty(QStringLiteral("Style"), TuProgressBar::pbsBlue);
     cur->setProperty(QStringLiteral("BackgroundColor"), 0x3A2A1E);
@@ -300,14 +305,20 @@ std::unique_ptr<TuForm> buildForm()
     auto *home = place<TuURLButton>(*form, "HomePageButton", {482, 456, 78, 26});
     home->setProperty(QStringLiteral("URLKind"), TuURLButton::ukHomePage);
     home->setProperty(QStringLiteral("URL"), QStringLiteral("https://www.example.com/"));
-    setPictures(*home, [](State s) { return button({78, 26}, QStringLiteral("官方主页"), QColor(0x8a, 0x5a, 0x2a), s, 13); });
+    setPictures(*home, [](State s) {
+        return button({78, 26}, QStringLiteral("官方主页"), QColor(0x8a, 0x5a, 0x2a), s, 13);
+    });
     auto *pay = place<TuURLButton>(*form, "PayPageButton", {566, 456, 78, 26});
     pay->setProperty(QStringLiteral("URLKind"), TuURLButton::ukPayPage);
     pay->setProperty(QStringLiteral("URL"), QStringLiteral("https://pay.example.com/"));
-    setPictures(*pay, [](State s) { return button({78, 26}, QStringLiteral("充值中心"), QColor(0xb0, 0x6a, 0x10), s, 13); });
+    setPictures(*pay, [](State s) {
+        return button({78, 26}, QStringLiteral("充值中心"), QColor(0xb0, 0x6a, 0x10), s, 13);
+    });
 
     auto *start = place<TuStartBtton>(*form, "StartButton", {656, 418, 114, 66});
-    setPictures(*start, [](State s) { return button({114, 66}, QStringLiteral("开始游戏"), QColor(0xc0, 0x5a, 0x18), s, 20); });
+    setPictures(*start, [](State s) {
+        return button({114, 66}, QStringLiteral("开始游戏"), QColor(0xc0, 0x5a, 0x18), s, 20);
+    });
     return form;
 }
 

@@ -5,9 +5,9 @@
 //   vorn_keygen [--master PASSWORD] [--key TEXT]
 //
 // --master and --key reuse a given master password or key text instead of drawing new ones.
-#include "framework/error.h"
 #include "crypto/ciphers.h"
 #include "crypto/cryptoprimitives.h"
+#include "framework/error.h"
 
 #include <QByteArray>
 #include <QString>
@@ -31,8 +31,8 @@ int randomBelow(int bound)
 QString randomGuid()
 {
     const QByteArray hex = vorn::crypto::randomBytes(16).toHex().toUpper();
-    return QString::fromLatin1(hex.mid(0, 8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' +
-                               hex.mid(16, 4) + '-' + hex.mid(20, 12));
+    return QString::fromLatin1(hex.mid(0, 8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) + '-' +
+                               hex.mid(20, 12));
 }
 
 // Six GUIDs, three of the five joins with a hyphen: 6 * 36 + 3 = 219 characters.
@@ -91,9 +91,8 @@ int main(int argc, char **argv)
             master = newMasterPassword();
         if (key.isEmpty())
             key = newKeyText();
-        std::printf("master=%s\nkey=%s\nsave=%s\nload=%s\n", master.toUtf8().constData(),
-                    key.toUtf8().constData(), encipher(key, master).constData(),
-                    encipher(key, master).constData());
+        std::printf("master=%s\nkey=%s\nsave=%s\nload=%s\n", master.toUtf8().constData(), key.toUtf8().constData(),
+                    encipher(key, master).constData(), encipher(key, master).constData());
     } catch (const vorn::Error &e) {
         std::fprintf(stderr, "vorn_keygen: %s\n", e.what());
         return 1;

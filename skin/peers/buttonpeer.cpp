@@ -1,7 +1,7 @@
 #include "skin/peers/buttonpeer.h"
 
-#include "skin/launchercontrols.h"
 #include "skin/launcherclasses.h"
+#include "skin/launchercontrols.h"
 #include "skin/peers/peerutil.h"
 
 #include <QMouseEvent>

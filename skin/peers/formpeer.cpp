@@ -112,9 +112,9 @@ void FormPeer::placeOnScreen()
     if (pos == CustomForm::poDesktopCenter || pos == CustomForm::poScreenCenter ||
         pos == CustomForm::poMainFormCenter || pos == CustomForm::poOwnerFormCenter) {
         QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-        const QRect area = screen ? (pos == CustomForm::poDesktopCenter ? screen->virtualGeometry()
-                                                                        : screen->availableGeometry())
-                                  : QRect(0, 0, 1024, 768);
+        const QRect area =
+            screen ? (pos == CustomForm::poDesktopCenter ? screen->virtualGeometry() : screen->availableGeometry())
+                   : QRect(0, 0, 1024, 768);
         w->move(area.center() - QPoint(form.clientWidth() / 2, form.clientHeight() / 2));
     } else {
         w->move(form.left(), form.top());

@@ -24,8 +24,9 @@ protected:
             p.fillRect(rect(), toQColor(m_label.color()));
         p.setPen(toQColor(m_label.font()->color()));
         p.setFont(font());
-        const int align = m_label.alignment() == 1 ? Qt::AlignRight : m_label.alignment() == 2 ? Qt::AlignHCenter
-                                                                                               : Qt::AlignLeft;
+        const int align = m_label.alignment() == 1   ? Qt::AlignRight
+                          : m_label.alignment() == 2 ? Qt::AlignHCenter
+                                                     : Qt::AlignLeft;
         p.drawText(rect(), align | Qt::AlignTop | (m_label.wordWrap() ? Qt::TextWordWrap : 0), m_label.caption());
     }
 
@@ -44,7 +45,8 @@ public:
         delete m_buffer;
         m_buffer = nullptr;
         m_pixmap = decodePixmap(m_image.picture()->graphicData());
-        if (m_image.transparent() && m_image.picture()->graphicClass() == QLatin1String("TBitmap") && !m_pixmap.isNull()) {
+        if (m_image.transparent() && m_image.picture()->graphicClass() == QLatin1String("TBitmap") &&
+            !m_pixmap.isNull()) {
             // A transparent bitmap drops the colour of its bottom-left pixel.
             const QImage img = m_pixmap.toImage();
             m_pixmap.setMask(QBitmap::fromImage(img.createMaskFromColor(img.pixel(0, img.height() - 1))));
@@ -106,7 +108,10 @@ private:
 
 LabelPeer::LabelPeer(CustomLabel &label) : PeerBase(label, new LabelWidget(label)) {}
 
-void LabelPeer::apply(const QString &name) { PeerBase::apply(name); }
+void LabelPeer::apply(const QString &name)
+{
+    PeerBase::apply(name);
+}
 
 ImagePeer::ImagePeer(TuImage &image) : PeerBase(image, new ImageWidget(image)) {}
 

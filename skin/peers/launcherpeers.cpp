@@ -33,6 +33,9 @@ std::unique_ptr<ControlPeer> makePeer(Control &c)
 }
 } // namespace
 
-void installLauncherPeers() { ControlPeer::setFactory(makePeer); }
+void installLauncherPeers()
+{
+    ControlPeer::setFactory(makePeer);
+}
 
 } // namespace vorn

@@ -70,7 +70,10 @@ PeerBase::~PeerBase()
     delete m_router;
 }
 
-CustomForm *PeerBase::form() const { return m_control.parentForm(); }
+CustomForm *PeerBase::form() const
+{
+    return m_control.parentForm();
+}
 
 void PeerBase::attached()
 {

@@ -64,7 +64,10 @@ Qt::CursorShape toCursorShape(int cursor)
     }
 }
 
-QPixmap decodePixmap(const QByteArray &bytes) { return QPixmap::fromImage(decodeImage(bytes)); }
+QPixmap decodePixmap(const QByteArray &bytes)
+{
+    return QPixmap::fromImage(decodeImage(bytes));
+}
 
 void startSystemMove(QWidget *w)
 {

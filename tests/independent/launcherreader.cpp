@@ -6,11 +6,9 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace vorn::indep
-{
+namespace vorn::indep {
 
-namespace
-{
+namespace {
 
 [[noreturn]] void fail(const std::string &msg)
 {
@@ -45,7 +43,10 @@ bool zeros(const std::string &s, size_t at, size_t n)
     return true;
 }
 
-int32_t signed32(const std::string &s, size_t at) { return int32_t(le32(s, at)); }
+int32_t signed32(const std::string &s, size_t at)
+{
+    return int32_t(le32(s, at));
+}
 
 LGameRecord gameRecord(const std::string &r, size_t base)
 {

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vorn::indep
-{
+namespace vorn::indep {
 
 struct LGameRecord {
     std::string shortcutName, listTemplate, signKey; // raw code-page bytes

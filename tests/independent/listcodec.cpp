@@ -5,11 +5,9 @@
 #include <cstdint>
 #include <stdexcept>
 
-namespace vorn::indep
-{
+namespace vorn::indep {
 
-namespace
-{
+namespace {
 
 [[noreturn]] void bad(const std::string &what)
 {
@@ -94,11 +92,16 @@ struct Parser {
             bad("bad reference at " + std::to_string(pos));
         const std::string ref = s.substr(pos + 1, end - pos - 1);
         pos = end + 1;
-        if (ref == "lt") out += '<';
-        else if (ref == "gt") out += '>';
-        else if (ref == "amp") out += '&';
-        else if (ref == "quot") out += '"';
-        else if (ref == "apos") out += '\'';
+        if (ref == "lt")
+            out += '<';
+        else if (ref == "gt")
+            out += '>';
+        else if (ref == "amp")
+            out += '&';
+        else if (ref == "quot")
+            out += '"';
+        else if (ref == "apos")
+            out += '\'';
         else if (ref.size() > 1 && ref[0] == '#') {
             const bool hex = ref[1] == 'x';
             const uint32_t cp = uint32_t(std::stoul(ref.substr(hex ? 2 : 1), nullptr, hex ? 16 : 10));
@@ -196,11 +199,20 @@ std::string escapeXml(std::string_view utf8)
     std::string out;
     for (char c : utf8) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\r': out += "&#13;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;

@@ -7,8 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vorn::indep
-{
+namespace vorn::indep {
 
 // One element of a list's XML: its name, the text directly inside it (all its text pieces joined, entities
 // resolved, line ends normalised as XML says) and its child elements.

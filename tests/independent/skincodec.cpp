@@ -17,17 +17,15 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace vorn::indep
-{
+namespace vorn::indep {
 
 bool IValue::operator==(const IValue &o) const
 {
-    return type == o.type && i == o.i && (f == o.f || (std::isnan(f) && std::isnan(o.f))) &&
-           bytes == o.bytes && wide == o.wide && list == o.list && set == o.set && items == o.items;
+    return type == o.type && i == o.i && (f == o.f || (std::isnan(f) && std::isnan(o.f))) && bytes == o.bytes &&
+           wide == o.wide && list == o.list && set == o.set && items == o.items;
 }
 
-namespace
-{
+namespace {
 
 constexpr int kMaxDepth = 256;
 
@@ -43,8 +41,7 @@ constexpr int kMaxDepth = 256;
 // ---------------------------------------------------------------------------------------------------
 // Writer
 
-class Writer
-{
+class Writer {
 public:
     std::string out;
 
@@ -56,13 +53,15 @@ public:
     }
     void shortStr(const std::string &s, const char *what)
     {
-        if (s.size() > 255) refuse(std::string(what) + " longer than 255 bytes");
+        if (s.size() > 255)
+            refuse(std::string(what) + " longer than 255 bytes");
         u8(static_cast<uint8_t>(s.size()));
         out += s;
     }
     void len32(size_t n)
     {
-        if (n > 0x7FFFFFFFu) refuse("payload too long");
+        if (n > 0x7FFFFFFFu)
+            refuse("payload too long");
         le(n, 4);
     }
     void f64(double d)
@@ -75,7 +74,8 @@ public:
     void props(const std::vector<IProp> &ps, int depth)
     {
         for (const IProp &p : ps) {
-            if (p.name.empty()) refuse("empty property name");
+            if (p.name.empty())
+                refuse("empty property name");
             shortStr(p.name, "property name");
             value(p.value, depth + 1, false);
         }
@@ -83,12 +83,14 @@ public:
 
     void value(const IValue &v, int depth, bool inList)
     {
-        if (depth > kMaxDepth) refuse("nesting too deep");
+        if (depth > kMaxDepth)
+            refuse("nesting too deep");
         u8(v.type);
         switch (v.type) {
         case tEnd:
             // Inside a list a 0 byte ends the list, so it cannot stand for a value there.
-            if (inList) refuse("end-of-list value inside a list");
+            if (inList)
+                refuse("end-of-list value inside a list");
             break;
         case tList:
             for (const IValue &e : v.list)
@@ -96,11 +98,13 @@ public:
             u8(0);
             break;
         case tInt8:
-            if (v.i < -128 || v.i > 127) refuse("value does not fit an 8-bit integer");
+            if (v.i < -128 || v.i > 127)
+                refuse("value does not fit an 8-bit integer");
             le(static_cast<uint64_t>(v.i), 1);
             break;
         case tInt16:
-            if (v.i < -32768 || v.i > 32767) refuse("value does not fit a 16-bit integer");
+            if (v.i < -32768 || v.i > 32767)
+                refuse("value does not fit a 16-bit integer");
             le(static_cast<uint64_t>(v.i), 2);
             break;
         case tInt32:
@@ -127,7 +131,8 @@ public:
             break;
         case tSet:
             for (const std::string &e : v.set) {
-                if (e.empty()) refuse("empty set element name");
+                if (e.empty())
+                    refuse("empty set element name");
                 shortStr(e, "set element");
             }
             u8(0);
@@ -167,17 +172,21 @@ public:
 
     void component(const IComponent &c, int depth)
     {
-        if (depth > kMaxDepth) refuse("nesting too deep");
+        if (depth > kMaxDepth)
+            refuse("nesting too deep");
         if (c.hasPrefix) {
-            if (c.flags > 0x0F) refuse("prefix flags above 0x0F");
+            if (c.flags > 0x0F)
+                refuse("prefix flags above 0x0F");
             u8(static_cast<uint8_t>(0xF0 | c.flags));
             if (c.flags & 2) {
                 IValue pos = vInt(c.childPos);
-                if (pos.type == tInt64) refuse("child position outside 32 bits");
+                if (pos.type == tInt64)
+                    refuse("child position outside 32 bits");
                 value(pos, depth, false);
             }
         }
-        if (c.className.empty()) refuse("empty class name");
+        if (c.className.empty())
+            refuse("empty class name");
         // Without a prefix, a length byte of 0xF0 or more would be read back as a prefix.
         if (!c.hasPrefix && c.className.size() >= 0xF0)
             refuse("class name of 240 bytes or more needs a prefix byte");
@@ -194,8 +203,7 @@ public:
 // ---------------------------------------------------------------------------------------------------
 // Reader
 
-class Reader
-{
+class Reader {
 public:
     explicit Reader(const std::string &d) : data(d) {}
 
@@ -205,7 +213,8 @@ public:
     size_t left() const { return data.size() - pos; }
     void need(size_t n, const char *what)
     {
-        if (n > left()) fail(std::string("truncated ") + what + " at offset " + std::to_string(pos));
+        if (n > left())
+            fail(std::string("truncated ") + what + " at offset " + std::to_string(pos));
     }
     uint8_t u8(const char *what)
     {
@@ -268,7 +277,8 @@ public:
 
     IValue value(int depth)
     {
-        if (depth > kMaxDepth) fail("nesting deeper than " + std::to_string(kMaxDepth));
+        if (depth > kMaxDepth)
+            fail("nesting deeper than " + std::to_string(kMaxDepth));
         const size_t at = pos;
         IValue v;
         v.type = u8("value type");
@@ -320,17 +330,18 @@ public:
         case tSet:
             for (;;) {
                 std::string e = shortStr("set element");
-                if (e.empty()) break;
+                if (e.empty())
+                    break;
                 v.set.push_back(std::move(e));
             }
             break;
         case tCollection:
             for (;;) {
                 uint8_t b = u8("collection");
-                if (b == 0) break;
+                if (b == 0)
+                    break;
                 if (b != tList)
-                    fail("collection item does not start with a list byte at offset " +
-                         std::to_string(pos - 1));
+                    fail("collection item does not start with a list byte at offset " + std::to_string(pos - 1));
                 v.items.push_back(props(depth + 1));
             }
             break;
@@ -369,7 +380,8 @@ public:
 
     IComponent component(int depth)
     {
-        if (depth > kMaxDepth) fail("components nested deeper than " + std::to_string(kMaxDepth));
+        if (depth > kMaxDepth)
+            fail("components nested deeper than " + std::to_string(kMaxDepth));
         IComponent c;
         uint8_t b = peek("component");
         if ((b & 0xF0) == 0xF0) {
@@ -384,7 +396,8 @@ public:
             }
         }
         c.className = shortStr("class name");
-        if (c.className.empty()) fail("empty class name at offset " + std::to_string(pos - 1));
+        if (c.className.empty())
+            fail("empty class name at offset " + std::to_string(pos - 1));
         c.name = shortStr("component name");
         c.props = props(depth);
         while (peek("child list") != 0)
@@ -420,7 +433,8 @@ struct Bf {
     BF_KEY key;
     explicit Bf(const std::string &k)
     {
-        if (k.empty() || k.size() > 72) throw std::invalid_argument("Blowfish key must be 1 to 72 bytes");
+        if (k.empty() || k.size() > 72)
+            throw std::invalid_argument("Blowfish key must be 1 to 72 bytes");
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         BF_set_key(&key, static_cast<int>(k.size()), reinterpret_cast<const unsigned char *>(k.data()));
@@ -469,22 +483,26 @@ std::string encodeStream(const IComponent &root)
 IComponent decodeStream(const std::string &data)
 {
     Reader r(data);
-    if (data.size() < 4 || data.compare(0, 4, "TPF0") != 0) fail("missing TPF0 signature");
+    if (data.size() < 4 || data.compare(0, 4, "TPF0") != 0)
+        fail("missing TPF0 signature");
     r.pos = 4;
     IComponent root = r.component(0);
-    if (r.left() != 0) fail(std::to_string(r.left()) + " bytes after the root component");
+    if (r.left() != 0)
+        fail(std::to_string(r.left()) + " bytes after the root component");
     return root;
 }
 
 std::string bfKeyFromPassword(const std::u16string &password)
 {
-    if (password.empty()) throw std::invalid_argument("Blowfish: there is no password");
+    if (password.empty())
+        throw std::invalid_argument("Blowfish: there is no password");
     std::string b;
     for (char16_t c : password) {
         b.push_back(static_cast<char>(c & 0xFF));
         b.push_back(static_cast<char>(c >> 8));
     }
-    if (b.size() <= 56) return b;
+    if (b.size() <= 56)
+        return b;
     unsigned char d[SHA_DIGEST_LENGTH];
     SHA1(ucp(b), b.size(), d);
     return std::string(reinterpret_cast<char *>(d), sizeof d);
@@ -493,9 +511,11 @@ std::string bfKeyFromPassword(const std::u16string &password)
 std::string bfEncryptWithIv(const std::string &plain, const std::u16string &password, const std::string &iv)
 {
     const Bf bf(bfKeyFromPassword(password));
-    if (iv.size() != 8) throw std::invalid_argument("Blowfish: IV must be 8 bytes");
+    if (iv.size() != 8)
+        throw std::invalid_argument("Blowfish: IV must be 8 bytes");
     const size_t n = plain.size();
-    if (n == 0) return {};
+    if (n == 0)
+        return {};
     std::string out = iv;
     out.resize(8 + n);
     unsigned char *o = reinterpret_cast<unsigned char *>(out.data()) + 8;
@@ -522,7 +542,8 @@ std::string bfEncryptWithIv(const std::string &plain, const std::u16string &pass
         bf.enc(t, o + 8 * b);
         std::memcpy(prev, o + 8 * b, 8);
     }
-    if (r == 0) return out;
+    if (r == 0)
+        return out;
 
     // Last full block and the tail: prev is C(m-1) (the IV when m == 1).
     unsigned char cm[8], q[8];
@@ -547,7 +568,8 @@ std::string bfEncrypt(const std::string &plain, const std::u16string &password)
 std::string bfDecrypt(const std::string &cipher, const std::u16string &password)
 {
     const Bf bf(bfKeyFromPassword(password));
-    if (cipher.empty()) return {};
+    if (cipher.empty())
+        return {};
     if (cipher.size() < 8)
         throw std::runtime_error("Blowfish: ciphertext of " + std::to_string(cipher.size()) +
                                  " bytes is shorter than its IV");
@@ -578,7 +600,8 @@ std::string bfDecrypt(const std::string &cipher, const std::u16string &password)
         xor8(o + 8 * b, t, prev);
         prev = c + 8 * b;
     }
-    if (r == 0) return out;
+    if (r == 0)
+        return out;
 
     const unsigned char *x = c + 8 * (m - 1);
     const unsigned char *h = c + 8 * m;
@@ -595,7 +618,8 @@ std::string bfDecrypt(const std::string &cipher, const std::u16string &password)
 
 std::string bfEcbEncryptBlock(const std::string &key, const std::string &block)
 {
-    if (block.size() != 8) throw std::invalid_argument("Blowfish block must be 8 bytes");
+    if (block.size() != 8)
+        throw std::invalid_argument("Blowfish block must be 8 bytes");
     std::string out(8, '\0');
     Bf(key).enc(ucp(block), reinterpret_cast<unsigned char *>(out.data()));
     return out;
@@ -603,7 +627,8 @@ std::string bfEcbEncryptBlock(const std::string &key, const std::string &block)
 
 std::string bfEcbDecryptBlock(const std::string &key, const std::string &block)
 {
-    if (block.size() != 8) throw std::invalid_argument("Blowfish block must be 8 bytes");
+    if (block.size() != 8)
+        throw std::invalid_argument("Blowfish block must be 8 bytes");
     std::string out(8, '\0');
     Bf(key).dec(ucp(block), reinterpret_cast<unsigned char *>(out.data()));
     return out;
@@ -619,9 +644,10 @@ std::string zlibCompress(const std::string &data)
 {
     uLongf cap = compressBound(static_cast<uLong>(data.size()));
     std::string out(cap, '\0');
-    int rc = compress2(reinterpret_cast<Bytef *>(out.data()), &cap, ucp(data),
-                       static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION);
-    if (rc != Z_OK) throw std::runtime_error("zlib: compress2 failed with " + std::to_string(rc));
+    int rc = compress2(reinterpret_cast<Bytef *>(out.data()), &cap, ucp(data), static_cast<uLong>(data.size()),
+                       Z_DEFAULT_COMPRESSION);
+    if (rc != Z_OK)
+        throw std::runtime_error("zlib: compress2 failed with " + std::to_string(rc));
     out.resize(cap);
     return out;
 }
@@ -630,7 +656,8 @@ std::string zlibDecompress(const std::string &data)
 {
     constexpr size_t kCap = size_t(256) << 20;
     z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) throw std::runtime_error("zlib: inflateInit failed");
+    if (inflateInit(&zs) != Z_OK)
+        throw std::runtime_error("zlib: inflateInit failed");
     zs.next_in = const_cast<Bytef *>(ucp(data));
     zs.avail_in = static_cast<uInt>(data.size());
     std::string out;
@@ -642,7 +669,8 @@ std::string zlibDecompress(const std::string &data)
         rc = inflate(&zs, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END) {
             std::string msg = zs.msg ? zs.msg : "error " + std::to_string(rc);
-            if (rc == Z_BUF_ERROR) msg = "truncated stream";
+            if (rc == Z_BUF_ERROR)
+                msg = "truncated stream";
             inflateEnd(&zs);
             throw std::runtime_error("zlib: " + msg);
         }
@@ -681,8 +709,10 @@ static IValue typed(uint8_t t)
 
 IValue vInt(int64_t x)
 {
-    if (x >= -128 && x <= 127) return vInt8(static_cast<int8_t>(x));
-    if (x >= -32768 && x <= 32767) return vInt16(static_cast<int16_t>(x));
+    if (x >= -128 && x <= 127)
+        return vInt8(static_cast<int8_t>(x));
+    if (x >= -32768 && x <= 32767)
+        return vInt16(static_cast<int16_t>(x));
     if (x >= std::numeric_limits<int32_t>::min() && x <= std::numeric_limits<int32_t>::max())
         return vInt32(static_cast<int32_t>(x));
     return vInt64(x);
@@ -719,7 +749,8 @@ IValue vStr(std::string_view utf8)
         bool high = false;
         for (char c : utf8)
             high |= static_cast<uint8_t>(c) >= 0x80;
-        if (high) return vUtf8(utf8);
+        if (high)
+            return vUtf8(utf8);
         return utf8.size() > 255 ? vLongString(utf8) : vShortString(utf8);
     }
     return vWide(w);
@@ -846,14 +877,17 @@ std::u16string utf8ToUtf16(std::string_view s)
         } else {
             bad();
         }
-        if (k + static_cast<size_t>(extra) >= s.size()) bad();
+        if (k + static_cast<size_t>(extra) >= s.size())
+            bad();
         for (int e = 1; e <= extra; ++e) {
             uint8_t c = static_cast<uint8_t>(s[k + e]);
-            if ((c & 0xC0) != 0x80) bad();
+            if ((c & 0xC0) != 0x80)
+                bad();
             cp = (cp << 6) | (c & 0x3F);
         }
         static const uint32_t minCp[4] = {0, 0x80, 0x800, 0x10000};
-        if (cp < minCp[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) bad();
+        if (cp < minCp[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            bad();
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -915,7 +949,8 @@ std::string doubleToExtended(double d)
 
 double extendedToDouble(const std::string &x)
 {
-    if (x.size() != 10) throw std::invalid_argument("extended float must be 10 bytes");
+    if (x.size() != 10)
+        throw std::invalid_argument("extended float must be 10 bytes");
     uint64_t mant = 0;
     for (int k = 0; k < 8; ++k)
         mant |= static_cast<uint64_t>(static_cast<uint8_t>(x[k])) << (8 * k);
@@ -924,8 +959,7 @@ double extendedToDouble(const std::string &x)
     const int exp = se & 0x7FFF;
     double r;
     if (exp == 0x7FFF)
-        r = (mant << 1) == 0 ? std::numeric_limits<double>::infinity()
-                             : std::numeric_limits<double>::quiet_NaN();
+        r = (mant << 1) == 0 ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
     else if (mant == 0)
         r = 0.0;
     else
@@ -939,7 +973,8 @@ double extendedToDouble(const std::string &x)
 const IProp *findProp(const std::vector<IProp> &props, std::string_view name)
 {
     for (const IProp &p : props)
-        if (p.name == name) return &p;
+        if (p.name == name)
+            return &p;
     return nullptr;
 }
 
@@ -951,8 +986,10 @@ const IProp *findProp(const IComponent &c, std::string_view name)
 const IComponent *findChild(const IComponent &c, std::string_view name)
 {
     for (const IComponent &ch : c.children) {
-        if (ch.name == name) return &ch;
-        if (const IComponent *deeper = findChild(ch, name)) return deeper;
+        if (ch.name == name)
+            return &ch;
+        if (const IComponent *deeper = findChild(ch, name))
+            return deeper;
     }
     return nullptr;
 }

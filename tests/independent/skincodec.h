@@ -8,8 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vorn::indep
-{
+namespace vorn::indep {
 
 // Value type bytes of the component stream.
 enum ValueType : uint8_t {

@@ -13,8 +13,7 @@
 
 using namespace vorn::indep;
 
-namespace
-{
+namespace {
 
 std::string bytes(std::initializer_list<int> b)
 {
@@ -62,9 +61,9 @@ IComponent everyTypeForm()
         {"Anchors", vSet({"akLeft", "akTop"})},
         {"Hint", vLongString(std::string(300, 'h'))},
         {"PopupMenu", vNil()},
-        {"EmbeddedFiles", vCollection({{{"Path", vStr("a/b.dll")}, {"ZLib", vBool(true)}},
-                                       {},
-                                       {{"Inner", vCollection({{{"X", vInt(2)}}})}}})},
+        {"EmbeddedFiles",
+         vCollection(
+             {{{"Path", vStr("a/b.dll")}, {"ZLib", vBool(true)}}, {}, {{"Inner", vCollection({{{"X", vInt(2)}}})}}})},
         {"Ratio", vSingle(0.25f)},
         {"Price", vCurrency(-123456789012LL)},
         {"When", vDate(45000.75)},
@@ -141,16 +140,16 @@ TEST(IndependentSkinCodec, MatchesHandWrittenBytes)
     root.children = {child};
 
     const std::string expected =
-        "TPF0" + bytes({6}) + "TuForm" + bytes({1}) + "F" + bytes({1, 'A', 3, 0x2C, 0x01}) + // 300 as 16-bit
-        bytes({1, 'B', 6, 2, 'h', 'i'}) +                                                    // short string
-        bytes({1, 'C', 11, 1, 'x', 0}) +                                                     // set
-        bytes({1, 'D', 18, 1, 0, 0, 0, 0x2D, 0x4E}) +                                        // wide string
+        "TPF0" + bytes({6}) + "TuForm" + bytes({1}) + "F" + bytes({1, 'A', 3, 0x2C, 0x01}) +         // 300 as 16-bit
+        bytes({1, 'B', 6, 2, 'h', 'i'}) +                                                            // short string
+        bytes({1, 'C', 11, 1, 'x', 0}) +                                                             // set
+        bytes({1, 'D', 18, 1, 0, 0, 0, 0x2D, 0x4E}) +                                                // wide string
         bytes({1, 'E', 5, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F}) + bytes({1, 'G', 1, 2, 0xFF, 0}) + // list
-        bytes({1, 'H', 14, 1, 1, 'P', 8, 0, 0}) + // collection
-        bytes({1, 'I', 13}) +                     // nil
-        bytes({0}) +                              // end of properties
-        bytes({0xF2, 2, 7, 1, 'T', 0, 0, 0}) +    // prefixed child
-        bytes({0});                               // end of children
+        bytes({1, 'H', 14, 1, 1, 'P', 8, 0, 0}) +                                                    // collection
+        bytes({1, 'I', 13}) +                                                                        // nil
+        bytes({0}) +                           // end of properties
+        bytes({0xF2, 2, 7, 1, 'T', 0, 0, 0}) + // prefixed child
+        bytes({0});                            // end of children
     EXPECT_EQ(encodeStream(root), expected);
     EXPECT_EQ(decodeStream(expected), root);
 }
@@ -160,9 +159,8 @@ TEST(IndependentSkinCodec, WriterChoosesTypes)
     struct IntCase {
         int64_t v;
         uint8_t type;
-    } ints[] = {
-        {0, 2},      {127, 2},        {-128, 2},          {128, 3},           {-129, 3},          {32767, 3},
-        {-32769, 4}, {2147483647, 4}, {-2147483648LL, 4}, {2147483648LL, 19}, {-2147483649LL, 19}};
+    } ints[] = {{0, 2},      {127, 2},        {-128, 2},          {128, 3},           {-129, 3},          {32767, 3},
+                {-32769, 4}, {2147483647, 4}, {-2147483648LL, 4}, {2147483648LL, 19}, {-2147483649LL, 19}};
     for (const auto &c : ints) {
         const IValue v = vInt(c.v);
         EXPECT_EQ(v.type, c.type) << c.v;
