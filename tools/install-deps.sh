@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the program need, when some are missing.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ clang pkg-config make
+pkgs=(cmake ninja-build g++ clang clang-format pkg-config make
       qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6svg6-dev
       zlib1g-dev libssl-dev libcurl4-openssl-dev libxcb1-dev
       libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev
