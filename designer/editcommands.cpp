@@ -29,6 +29,16 @@ void realize(const std::vector<Component *> &components)
                 control->widget();
 }
 
+// Tells the views, then deletes: children first, so that nothing is deleted twice through its parent.
+void removeAll(SkinDocument &doc, const std::vector<Component *> &all)
+{
+    for (Component *c : all)
+        if (c)
+            doc.emitChange({ChangeEvent::Removed, c, {}, {}, {}});
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        delete *it;
+}
+
 // Every component a component list writes for `top`, in the order it writes them.
 void collectStreamed(Component *c, const Component &root, std::vector<Component *> &out)
 {
@@ -324,13 +334,7 @@ void InsertCommand::apply(bool forward)
             m_doc.emitChange({ChangeEvent::Inserted, c, {}, {}, {}});
         return;
     }
-    const std::vector<Component *> all = m_doc.resolveAll(m_all);
-    for (Component *c : all)
-        if (c)
-            m_doc.emitChange({ChangeEvent::Removed, c, {}, {}, {}});
-    // Children first, so that nothing is deleted twice through its parent.
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        delete *it;
+    removeAll(m_doc, m_doc.resolveAll(m_all));
 }
 
 // ---------------------------------------------------------------- DeleteCommand
@@ -389,12 +393,7 @@ void DeleteCommand::apply(bool forward)
 {
     TuForm &form = *m_doc.form();
     if (forward) {
-        const std::vector<Component *> all = m_doc.resolveAll(m_all);
-        for (Component *c : all)
-            if (c)
-                m_doc.emitChange({ChangeEvent::Removed, c, {}, {}, {}});
-        for (auto it = all.rbegin(); it != all.rend(); ++it)
-            delete *it;
+        removeAll(m_doc, m_doc.resolveAll(m_all));
         return;
     }
     const size_t before = form.components().size();

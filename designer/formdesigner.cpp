@@ -41,28 +41,6 @@ Qt::CursorShape handleCursor(int index)
     }
 }
 
-bool isInput(QEvent::Type t)
-{
-    switch (t) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::Enter:
-    case QEvent::Leave:
-    case QEvent::HoverEnter:
-    case QEvent::HoverLeave:
-    case QEvent::HoverMove:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 FormDesigner::FormDesigner(SkinDocument &document, QObject *parent) : QObject(parent), m_doc(&document)
@@ -343,7 +321,7 @@ Control *FormDesigner::designTarget(Control *sender) const
 
 bool FormDesigner::isDesignEvent(Control *sender, QEvent *event)
 {
-    if (!m_form || !isInput(event->type()))
+    if (!m_form || !isDesignerInput(event->type()))
         return false;
     Control *target = designTarget(sender);
     switch (event->type()) {

@@ -3,7 +3,31 @@
 #include "framework/classbuilder.h"
 #include "framework/colors.h"
 
+#include <QEvent>
+
 namespace vorn {
+
+bool isDesignerInput(int eventType)
+{
+    switch (QEvent::Type(eventType)) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::HoverMove:
+        return true;
+    default:
+        return false;
+    }
+}
 
 const ClassInfo &CustomForm::staticClassInfo()
 {

@@ -24,6 +24,9 @@ public:
     virtual void paintBackground(QPainter &, const QRect &) {}
 };
 
+// The events a designer takes from the controls of the form it designs (mouse, keys, wheel, hovering).
+bool isDesignerInput(int eventType);
+
 class CustomForm : public WinControl {
     VORN_CLASS
 public:

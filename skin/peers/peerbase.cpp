@@ -15,7 +15,7 @@ public:
 
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (!isInput(event->type()))
+        if (!isDesignerInput(event->type()))
             return false;
         Control &c = m_peer.control();
         if (c.designing()) {
@@ -28,28 +28,6 @@ public:
             return true;
         }
         return false;
-    }
-
-    static bool isInput(QEvent::Type t)
-    {
-        switch (t) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::Enter:
-        case QEvent::Leave:
-        case QEvent::HoverEnter:
-        case QEvent::HoverLeave:
-        case QEvent::HoverMove:
-            return true;
-        default:
-            return false;
-        }
     }
 
 private:
