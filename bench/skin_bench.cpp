@@ -163,7 +163,10 @@ struct Fixture {
             slots[size_t(2 * k + 1)](bmpLike(rng, size), false);
             pictureBytes += 2 * size;
         }
-        skin = skinBytes(*form); // first: saving sets the form's Position, which the stream carries
+        // A saved skin carries Position = poDesktopCenter; the form gets it too, so that the stream below is
+        // the very stream inside the skin.
+        form->setPosition(CustomForm::poDesktopCenter);
+        skin = skinBytes(*form);
         stream = writeComponentStream(*form);
         compressed = blowfishDecrypt(skin, keys::skinPassword());
     }
