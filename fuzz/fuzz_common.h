@@ -5,6 +5,7 @@
 #include "framework/error.h"
 #include "framework/textform.h"
 #include "skin/launcherclasses.h"
+#include "skin/launchercontrols.h"
 #include "skin/launcherform.h"
 
 #include <cstdio>

@@ -168,6 +168,22 @@ int main(int argc, char **argv)
         save(texts, QStringLiteral("continued-text.txt"),
              QByteArray("object LoginForm: TuForm\n  Caption = 'a' +\n    #20'b'#65 +\n  'c'\n"
                         "  Tag = -9223372036854775808\nend\n"));
+        // Pastes: the first byte picks binary (even) or text (odd), the rest is the clipboard's content.
+        const QString lists = root + QStringLiteral("/component_list_fuzz");
+        auto source = richForm();
+        std::vector<Component *> top;
+        for (Component *c : source->components()) {
+            auto *control = dynamic_cast<Control *>(c);
+            if (!control || control->parent() == source.get())
+                top.push_back(c);
+        }
+        const QByteArray list = writeComponentList(top, *source);
+        save(lists, QStringLiteral("rich.bin"), QByteArray(1, '\0') + list);
+        save(lists, QStringLiteral("rich.txt"), QByteArray(1, '\1') + streamListToText(list).toUtf8());
+        save(lists, QStringLiteral("truncated.bin"), QByteArray(1, '\0') + list.left(list.size() / 3));
+        save(lists, QStringLiteral("clashing-names.txt"),
+             QByteArray(
+                 "\1object Info: TuLable\n  Caption = 'a'\nend\nobject Info: TuLable\n  CustomHint = Info\nend\n"));
         save(texts, QStringLiteral("bad-numbers.txt"),
              QByteArray("object LoginForm: TuForm\n  Left = 1e999\n  Top = 99999999999999999999\nend\n"));
     } catch (const Error &e) {
