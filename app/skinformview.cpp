@@ -7,7 +7,7 @@
 #include "designer/formdesigner.h"
 #include "designer/skindocument.h"
 #include "framework/error.h"
-#include "propedit/inspectorgrid.h"
+#include "propedit/propertygrid.h"
 #include "skin/launcherform.h"
 #include "skin/preview.h"
 
@@ -40,7 +40,7 @@ SkinFormView::SkinFormView(QWidget *parent)
     QPalette pal = m_scroll->palette();
     pal.setColor(QPalette::Base, Qt::white);
     m_scroll->setPalette(pal);
-    m_inspector = new InspectorGrid;
+    m_inspector = new PropertyGrid;
     m_inspector->setDocument(m_doc.get());
     m_inspector->setMessageReporter([this](const QString &text) { dialogs::warning(this, text); });
     m_inspector->setFileChooser([](QWidget *parent, bool save, const QString &filter) {

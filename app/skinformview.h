@@ -14,7 +14,7 @@ namespace vorn {
 
 class ComponentPicker;
 class DesignCanvas;
-class InspectorGrid;
+class PropertyGrid;
 class FormDesigner;
 class SkinDocument;
 class TuForm;
@@ -34,7 +34,7 @@ public:
     TuForm *form() const;
     SkinDocument &document() const { return *m_doc; }
     FormDesigner &designer() const { return *m_designer; }
-    InspectorGrid &inspector() const { return *m_inspector; }
+    PropertyGrid &inspector() const { return *m_inspector; }
     ComponentPicker &picker() const { return *m_picker; }
 
     // Saves to the document's path, or asks for one; false when nothing was written.
@@ -53,7 +53,7 @@ private:
     std::unique_ptr<FormDesigner> m_designer;
     QScrollArea *m_scroll;
     bool m_template = false;
-    InspectorGrid *m_inspector;
+    PropertyGrid *m_inspector;
     ComponentPicker *m_picker;
     DesignCanvas *m_canvas = nullptr;
     QAction *m_openAction, *m_saveAction, *m_saveAsAction, *m_undoAction, *m_redoAction, *m_previewAction,

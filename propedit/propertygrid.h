@@ -17,11 +17,11 @@ class QTreeWidgetItem;
 
 namespace vorn {
 
-class InspectorGrid : public QWidget {
+class PropertyGrid : public QWidget {
     Q_OBJECT
 public:
-    explicit InspectorGrid(QWidget *parent = nullptr);
-    ~InspectorGrid() override;
+    explicit PropertyGrid(QWidget *parent = nullptr);
+    ~PropertyGrid() override;
 
     // The document whose components are inspected; the grid writes through its undo stack.
     void setDocument(SkinDocument *document);

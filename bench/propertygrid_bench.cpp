@@ -2,7 +2,7 @@
 // grid, and how long the grid takes to show a property write (the write itself included). Neither may grow
 // with the number of components on the form: run with 100 and 500 components to compare.
 #include "designer/skindocument.h"
-#include "propedit/inspectorgrid.h"
+#include "propedit/propertygrid.h"
 #include "skin/launcherclasses.h"
 #include "skin/launchercontrols.h"
 #include "skin/launcherform.h"
@@ -30,7 +30,7 @@ struct Skin {
         grid.show();
     }
     SkinDocument doc;
-    InspectorGrid grid;
+    PropertyGrid grid;
     std::vector<Component *> items;
 };
 

@@ -4,8 +4,8 @@
 #include "framework/error.h"
 #include "propedit/buttonpicturedialog.h"
 #include "propedit/designtimeeditors.h"
-#include "propedit/inspectoreditors.h"
-#include "propedit/inspectorgrid.h"
+#include "propedit/grideditors.h"
+#include "propedit/propertygrid.h"
 #include "qtprint.h"
 #include "skin/launcherclasses.h"
 #include "skin/launchercontrols.h"
@@ -44,7 +44,7 @@ struct Inspector : ::testing::Test {
         grid.setMessageReporter([this](const QString &m) { messages << m; });
     }
     SkinDocument doc;
-    InspectorGrid grid;
+    PropertyGrid grid;
     QStringList messages;
 };
 

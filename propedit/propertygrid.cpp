@@ -1,9 +1,9 @@
-#include "propedit/inspectorgrid.h"
+#include "propedit/propertygrid.h"
 
 #include "framework/error.h"
 #include "framework/font.h"
 #include "propedit/buttonpicturedialog.h"
-#include "propedit/inspectoreditors.h"
+#include "propedit/grideditors.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -51,19 +51,19 @@ QIcon swatch(const QColor &c)
 
 } // namespace
 
-struct InspectorGrid::Row {
+struct PropertyGrid::Row {
     std::unique_ptr<PropertyEditor> editor;
     QTreeWidgetItem *item = nullptr;
     QPointer<QWidget> widget;
     QString shownText; // the value text last shown, to tell what the operator typed
 };
 
-InspectorGrid::InspectorGrid(QWidget *parent) : QWidget(parent), m_settings(inspectorSettings())
+PropertyGrid::PropertyGrid(QWidget *parent) : QWidget(parent), m_settings(inspectorSettings())
 {
     m_filter = new QLineEdit;
     m_filter->setPlaceholderText(QStringLiteral("查找属性"));
     m_filter->setClearButtonEnabled(true);
-    connect(m_filter, &QLineEdit::textChanged, this, &InspectorGrid::applyFilter);
+    connect(m_filter, &QLineEdit::textChanged, this, &PropertyGrid::applyFilter);
     m_tree = new QTreeWidget;
     m_tree->setColumnCount(2);
     m_tree->setHeaderLabels({QStringLiteral("属性"), QStringLiteral("值")});
@@ -107,28 +107,28 @@ InspectorGrid::InspectorGrid(QWidget *parent) : QWidget(parent), m_settings(insp
     };
 }
 
-InspectorGrid::~InspectorGrid()
+PropertyGrid::~PropertyGrid()
 {
     clearRows();
 }
 
-void InspectorGrid::setDocument(SkinDocument *document)
+void PropertyGrid::setDocument(SkinDocument *document)
 {
     if (m_doc)
         disconnect(m_docConnection);
     inspect({});
     m_doc = document;
     if (document)
-        m_docConnection = connect(document, &SkinDocument::changed, this, &InspectorGrid::onChange);
+        m_docConnection = connect(document, &SkinDocument::changed, this, &PropertyGrid::onChange);
 }
 
-const std::vector<Component *> &InspectorGrid::inspected() const
+const std::vector<Component *> &PropertyGrid::inspected() const
 {
     static const std::vector<Component *> none;
     return m_targets ? m_targets->objects : none;
 }
 
-void InspectorGrid::inspect(const std::vector<Component *> &objects)
+void PropertyGrid::inspect(const std::vector<Component *> &objects)
 {
     if (m_targets && m_targets->objects == objects)
         return;
@@ -143,7 +143,7 @@ void InspectorGrid::inspect(const std::vector<Component *> &objects)
     rebuild();
 }
 
-void InspectorGrid::clearRows()
+void PropertyGrid::clearRows()
 {
     // A pending edit must not be written while its rows go: the components may be gone already.
     for (auto &row : m_rows)
@@ -156,7 +156,7 @@ void InspectorGrid::clearRows()
     m_rows.clear();
 }
 
-void InspectorGrid::rebuild()
+void PropertyGrid::rebuild()
 {
     const int scroll = m_tree->verticalScrollBar()->value();
     QString focused;
@@ -175,7 +175,7 @@ void InspectorGrid::rebuild()
     m_tree->verticalScrollBar()->setValue(scroll);
 }
 
-void InspectorGrid::addRow(std::unique_ptr<PropertyEditor> editor)
+void PropertyGrid::addRow(std::unique_ptr<PropertyEditor> editor)
 {
     auto row = std::make_unique<Row>();
     row->editor = std::move(editor);
@@ -194,7 +194,7 @@ void InspectorGrid::addRow(std::unique_ptr<PropertyEditor> editor)
     showValue(r);
 }
 
-InspectorGrid::Row *InspectorGrid::rowAt(QTreeWidgetItem *item)
+PropertyGrid::Row *PropertyGrid::rowAt(QTreeWidgetItem *item)
 {
     for (auto &row : m_rows)
         if (row->item == item)
@@ -202,7 +202,7 @@ InspectorGrid::Row *InspectorGrid::rowAt(QTreeWidgetItem *item)
     return nullptr;
 }
 
-QWidget *InspectorGrid::makeEditor(Row &row)
+QWidget *PropertyGrid::makeEditor(Row &row)
 {
     PropertyEditor &ed = *row.editor;
     const bool readOnly = ed.attributes() & ReadOnly;
@@ -290,7 +290,7 @@ QWidget *InspectorGrid::makeEditor(Row &row)
     return edit;
 }
 
-void InspectorGrid::showValue(Row &row)
+void PropertyGrid::showValue(Row &row)
 {
     PropertyEditor &ed = *row.editor;
     const bool agree = ed.valuesAgree();
@@ -328,7 +328,7 @@ void InspectorGrid::showValue(Row &row)
     }
 }
 
-bool InspectorGrid::write(Row &row, const std::function<void()> &action)
+bool PropertyGrid::write(Row &row, const std::function<void()> &action)
 {
     if (m_writing)
         return false;
@@ -349,7 +349,7 @@ bool InspectorGrid::write(Row &row, const std::function<void()> &action)
     return error.isEmpty();
 }
 
-void InspectorGrid::runDialog(Row &row)
+void PropertyGrid::runDialog(Row &row)
 {
     PropertyEditor &ed = *row.editor;
     switch (ed.dialog()) {
@@ -403,13 +403,13 @@ void InspectorGrid::runDialog(Row &row)
     }
 }
 
-void InspectorGrid::resetToDefault(Row &row)
+void PropertyGrid::resetToDefault(Row &row)
 {
     if (const auto &d = row.editor->prop().defaultValue)
         write(row, [&] { row.editor->setValue(*d); });
 }
 
-void InspectorGrid::onChange(const ChangeEvent &e)
+void PropertyGrid::onChange(const ChangeEvent &e)
 {
     if (e.kind == ChangeEvent::Reset) {
         inspect({});
@@ -432,7 +432,7 @@ void InspectorGrid::onChange(const ChangeEvent &e)
         refreshValues();
 }
 
-void InspectorGrid::refreshValues()
+void PropertyGrid::refreshValues()
 {
     if (m_writing) // the row being written shows its value itself
         return;
@@ -440,7 +440,7 @@ void InspectorGrid::refreshValues()
         showValue(*row);
 }
 
-void InspectorGrid::applyFilter()
+void PropertyGrid::applyFilter()
 {
     const QString f = m_filter->text().trimmed();
     for (auto &row : m_rows)
@@ -448,7 +448,7 @@ void InspectorGrid::applyFilter()
                              !row->editor->prop().name.contains(f, Qt::CaseInsensitive));
 }
 
-bool InspectorGrid::eventFilter(QObject *watched, QEvent *event)
+bool PropertyGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride && qobject_cast<QLineEdit *>(watched)) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -473,7 +473,7 @@ bool InspectorGrid::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-QStringList InspectorGrid::rowNames() const
+QStringList PropertyGrid::rowNames() const
 {
     QStringList out;
     for (const auto &row : m_rows)
@@ -481,7 +481,7 @@ QStringList InspectorGrid::rowNames() const
     return out;
 }
 
-QWidget *InspectorGrid::editorOf(const QString &displayName) const
+QWidget *PropertyGrid::editorOf(const QString &displayName) const
 {
     for (const auto &row : m_rows)
         if (row->editor->displayName() == displayName)
@@ -489,7 +489,7 @@ QWidget *InspectorGrid::editorOf(const QString &displayName) const
     return nullptr;
 }
 
-QString InspectorGrid::valueOf(const QString &displayName) const
+QString PropertyGrid::valueOf(const QString &displayName) const
 {
     for (const auto &row : m_rows)
         if (row->editor->displayName() == displayName)
@@ -497,7 +497,7 @@ QString InspectorGrid::valueOf(const QString &displayName) const
     return {};
 }
 
-bool InspectorGrid::commit(const QString &displayName, const QString &text)
+bool PropertyGrid::commit(const QString &displayName, const QString &text)
 {
     for (auto &row : m_rows)
         if (row->editor->displayName() == displayName)
