@@ -148,23 +148,26 @@ void SkinDocument::setPicture(const std::vector<Component *> &targets, const QSt
         pushPrepared(m_undo, std::make_unique<DataCommand>(*this, path, std::move(entries)));
 }
 
-void SkinDocument::recordBounds(const std::vector<BoundsChange> &changes, const QString &text, int mergeKey)
+namespace {
+std::vector<BoundsCommand::Entry> boundsEntries(const SkinDocument &doc, const std::vector<BoundsChange> &changes)
 {
     std::vector<BoundsCommand::Entry> entries;
     for (const BoundsChange &c : changes)
         if (c.before != c.after)
-            entries.push_back({locate(c.control), c.before, c.after});
-    if (!entries.empty())
+            entries.push_back({doc.locate(c.control), c.before, c.after});
+    return entries;
+}
+} // namespace
+
+void SkinDocument::recordBounds(const std::vector<BoundsChange> &changes, const QString &text, int mergeKey)
+{
+    if (auto entries = boundsEntries(*this, changes); !entries.empty())
         m_undo.push(new BoundsCommand(*this, text, std::move(entries), true, mergeKey));
 }
 
 void SkinDocument::applyBounds(const std::vector<BoundsChange> &changes, const QString &text)
 {
-    std::vector<BoundsCommand::Entry> entries;
-    for (const BoundsChange &c : changes)
-        if (c.before != c.after)
-            entries.push_back({locate(c.control), c.before, c.after});
-    if (!entries.empty())
+    if (auto entries = boundsEntries(*this, changes); !entries.empty())
         m_undo.push(new BoundsCommand(*this, text, std::move(entries), false, 0));
 }
 
