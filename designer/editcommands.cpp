@@ -253,11 +253,14 @@ void BoundsCommand::firstRedo()
 
 void BoundsCommand::apply(bool forward)
 {
-    for (const Entry &e : m_entries)
-        if (auto *c = dynamic_cast<Control *>(m_doc.resolve(e.target))) {
-            const QRect r = forward ? e.after : e.before;
+    for (const Entry &e : m_entries) {
+        const QRect r = forward ? e.after : e.before;
+        Component *target = m_doc.resolve(e.target);
+        if (auto *c = dynamic_cast<Control *>(target))
             c->setBounds(r.x(), r.y(), r.width(), r.height());
-        }
+        else if (target) // a component without an area: its stand-in's place on the form
+            target->setDesignPosition(r.x(), r.y());
+    }
     announce(forward);
 }
 

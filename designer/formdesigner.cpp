@@ -74,6 +74,8 @@ void FormDesigner::beginDesign(QWidget *host)
     m_overlay = new DesignOverlay(*this, host);
     m_band = new QRubberBand(QRubberBand::Rectangle, host);
     m_band->hide();
+    m_placeholders = std::make_unique<PlaceholderManager>(*m_form, m_placeholderIcons, m_placeholderFilter);
+    m_placeholders->createAll();
     m_selection = {m_form};
     Q_EMIT selectionChanged();
     Q_EMIT designBegun();
@@ -88,6 +90,7 @@ void FormDesigner::quitDesign()
     m_drag = Drag::None;
     m_guides.clear();
     m_selection.clear();
+    m_placeholders.reset();
     if (m_form->designer() == this)
         m_form->setDesigner(nullptr);
     m_form->setDesigning(false);
@@ -105,7 +108,9 @@ void FormDesigner::onDocumentChange(const ChangeEvent &e)
         quitDesign(); // the form is about to be replaced; the host starts designing the new one
         return;
     }
-    if (e.kind == ChangeEvent::PropertyChanged || e.kind == ChangeEvent::Reordered)
+    if (m_placeholders)
+        m_placeholders->onDocumentChange(e);
+    if (e.kind == ChangeEvent::PropertyChanged || e.kind == ChangeEvent::Reordered || e.kind == ChangeEvent::Renamed)
         refreshOverlay();
 }
 
@@ -114,7 +119,9 @@ void FormDesigner::componentNotice(Component *c, Operation op)
     if (op != Operation::Remove)
         return;
     if (c == m_form) {
-        // The form is being destroyed under the designer: forget it without touching it further.
+        // The form is being destroyed under the designer: forget it without touching it further (the
+        // stand-ins leave it first, while it is whole).
+        m_placeholders.reset();
         m_form = nullptr;
         m_drag = Drag::None;
         m_dragSource = m_bandOwner = nullptr;
@@ -131,7 +138,9 @@ void FormDesigner::componentNotice(Component *c, Operation op)
         m_dragSource = m_bandOwner = nullptr;
         m_moving.clear();
     }
-    std::erase_if(m_moving, [c](const BoundsChange &b) { return b.control == c; });
+    std::erase_if(m_moving, [c](const BoundsChange &b) { return b.control == c || b.control->designSubject() == c; });
+    if (m_placeholders)
+        m_placeholders->remove(c);
     if (std::erase(m_selection, c) > 0) {
         refreshOverlay();
         Q_EMIT selectionChanged();
@@ -219,11 +228,23 @@ WinControl *FormDesigner::containerForNew() const
     return m_form;
 }
 
+Control *FormDesigner::controlFor(Component *c) const
+{
+    if (auto *control = dynamic_cast<Control *>(c))
+        return control;
+    return placeholderOf(c);
+}
+
+ComponentPlaceholder *FormDesigner::placeholderOf(const Component *c) const
+{
+    return m_placeholders ? m_placeholders->find(c) : nullptr;
+}
+
 std::vector<Control *> FormDesigner::selectedControls() const
 {
     std::vector<Control *> out;
     for (Component *c : m_selection)
-        if (auto *control = dynamic_cast<Control *>(c); control && control != m_form)
+        if (Control *control = controlFor(c); control && control != m_form)
             out.push_back(control);
     return out;
 }
@@ -286,7 +307,7 @@ int FormDesigner::handleAt(QPoint global) const
 {
     if (!m_host || m_selection.size() != 1 || m_settings.locked)
         return -1;
-    auto *c = dynamic_cast<Control *>(m_selection.front());
+    Control *c = controlFor(m_selection.front());
     if (!c || c == m_form)
         return -1;
     const QPoint p = toView(QRect(m_host->mapFromGlobal(global), QSize(1, 1))).topLeft();
@@ -314,7 +335,7 @@ void FormDesigner::updateHoverCursor(Control *target, QPoint global)
 Control *FormDesigner::designTarget(Control *sender) const
 {
     Control *c = sender;
-    while (c && c != m_form && c->owner() != m_form && c->parent())
+    while (c && c != m_form && c->owner() != m_form && c->designSubject() == c && c->parent())
         c = c->parent();
     return c;
 }
@@ -360,6 +381,7 @@ void FormDesigner::mousePress(Control *target, QMouseEvent *e)
 {
     if (!target)
         return;
+    Component *subject = target->designSubject(); // what is selected: a stand-in selects its component
     const QPoint global = e->globalPosition().toPoint();
     const Qt::MouseButton button = e->button();
     const Qt::KeyboardModifiers mods = e->modifiers();
@@ -372,7 +394,7 @@ void FormDesigner::mousePress(Control *target, QMouseEvent *e)
     if (button == Qt::LeftButton && !(mods & (Qt::ShiftModifier | Qt::ControlModifier))) {
         const int h = handleAt(global);
         if (h >= 0) {
-            auto *c = static_cast<Control *>(m_selection.front());
+            Control *c = controlFor(m_selection.front());
             m_drag = Drag::Resize;
             m_handle = h;
             m_dragSource = c;
@@ -388,13 +410,13 @@ void FormDesigner::mousePress(Control *target, QMouseEvent *e)
     if (mods & Qt::ShiftModifier) {
         if (target == m_form)
             return; // a Shift-click on the form changes nothing
-        if (isSelected(target))
-            removeFromSelection(target);
+        if (isSelected(subject))
+            removeFromSelection(subject);
         else {
             // The form never shares a selection with its controls.
             if (m_selection.size() == 1 && m_selection.front() == m_form)
                 m_selection.clear();
-            addToSelection(target);
+            addToSelection(subject);
         }
         Q_EMIT elementSelected();
         return;
@@ -422,12 +444,12 @@ void FormDesigner::mousePress(Control *target, QMouseEvent *e)
         return;
     }
 
-    if (button == Qt::RightButton && isSelected(target) && m_selection.size() > 1 && target != m_form) {
+    if (button == Qt::RightButton && isSelected(subject) && m_selection.size() > 1 && target != m_form) {
         // The selection stays as it is, order included: its first object is the layout reference.
-    } else if (button == Qt::MiddleButton && isSelected(target)) {
+    } else if (button == Qt::MiddleButton && isSelected(subject)) {
     } else {
-        if (!isSelected(target) || button == Qt::RightButton)
-            selectOnly(target);
+        if (!isSelected(subject) || button == Qt::RightButton)
+            selectOnly(subject);
         if (button == Qt::LeftButton)
             startDrag(target, global);
     }
@@ -554,6 +576,9 @@ void FormDesigner::endDrag()
     std::vector<BoundsChange> changes;
     changes.swap(m_moving);
     m_dragSource = nullptr;
+    // What the controls accepted: a stand-in keeps its size and stays on the form.
+    for (BoundsChange &b : changes)
+        b.after = b.control->boundsRect();
     if (kind == Drag::Move || kind == Drag::Resize)
         m_doc->recordBounds(changes, kind == Drag::Move ? QStringLiteral("移动") : QStringLiteral("调整大小"));
     showHandles(true);
@@ -573,8 +598,9 @@ void FormDesigner::mouseRelease(Control *target, QMouseEvent *e)
             const QRect band = QRect(m_bandAnchor, owner->peer()->widget()->mapFromGlobal(global)).normalized();
             std::vector<Component *> hit;
             for (Control *child : owner->controls())
-                if (child->owner() == m_form && band.intersects(child->boundsRect()))
-                    hit.push_back(child);
+                if ((child->owner() == m_form || child->designSubject() != child) &&
+                    band.intersects(child->boundsRect()))
+                    hit.push_back(child->designSubject());
             // A band that touches nothing leaves the container itself selected, so that the inspector
             // shows something sensible.
             setSelection(hit.empty() ? std::vector<Component *>{owner} : hit);
@@ -685,8 +711,9 @@ void FormDesigner::nudge(int dx, int dy, bool resize)
         } else {
             r.translate(dx, dy);
         }
-        changes.push_back({c, c->boundsRect(), r});
+        const QRect before = c->boundsRect();
         c->setBounds(r.x(), r.y(), r.width(), r.height());
+        changes.push_back({c, before, c->boundsRect()});
     }
     m_doc->recordBounds(changes, resize ? QStringLiteral("调整大小") : QStringLiteral("移动"),
                         resize ? NudgeSize : NudgeMove);
@@ -709,6 +736,7 @@ void FormDesigner::alignSelection(int code)
         if (c->parent() == parent)
             controls.push_back(c);
     if (code == layout::SendToBack || code == layout::BringToFront) {
+        std::erase_if(controls, [](Control *c) { return c->designSubject() != c; }); // stand-ins stay on top
         m_doc->changeZOrder(controls, code == layout::BringToFront,
                             code == layout::BringToFront ? QStringLiteral("停放到前") : QStringLiteral("停放到后"));
         refreshOverlay();
@@ -768,9 +796,15 @@ Component *FormDesigner::createComponent(const ClassInfo &cls, WinControl *paren
     Component scratch;
     auto *c = static_cast<Component *>(cls.create(&scratch));
     c->setName(m_form->uniqueName(cls.name));
-    if (auto *control = dynamic_cast<Control *>(c))
+    if (auto *control = dynamic_cast<Control *>(c)) {
         control->setBounds(left, top, width == -1 ? control->width() : width,
                            height == -1 ? control->height() : height);
+    } else {
+        // Stand-ins sit on the form: the position counts from its client area.
+        for (WinControl *p = parent; p && p != m_form; p = p->parent())
+            left += p->left(), top += p->top();
+        c->setDesignPosition(left, top);
+    }
     const QByteArray list = writeComponentList({c}, scratch);
     std::vector<Component *> made;
     try {

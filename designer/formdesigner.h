@@ -5,6 +5,7 @@
 // commands. Every change it makes is a step on the document's undo stack.
 #include "designer/designintf.h"
 #include "designer/designoverlay.h"
+#include "designer/placeholders.h"
 #include "designer/skindocument.h"
 #include "framework/form.h"
 
@@ -118,6 +119,11 @@ public:
     std::vector<QLine> guides() const;
     // The right-click menu while it is open (tests look at it).
     QMenu *verbMenu() const { return m_menu; }
+    // The stand-in of a selected component that is not a control, or null.
+    ComponentPlaceholder *placeholderOf(const Component *c) const;
+    // How stand-ins get their icon, and whether a component gets one at all; set before design begins.
+    void setPlaceholderIcons(PlaceholderManager::IconSource icons) { m_placeholderIcons = std::move(icons); }
+    void setPlaceholderFilter(PlaceholderManager::CanShow canShow) { m_placeholderFilter = std::move(canShow); }
 
 Q_SIGNALS:
     // The selection changed, in any way (added, removed, cleared, replaced).
@@ -147,7 +153,9 @@ private:
     void endDrag();
     void nudge(int dx, int dy, bool resize);
     void openVerbMenu(QPoint global);
+    // The selection's controls, stand-ins in place of the components they stand for.
     std::vector<Control *> selectedControls() const;
+    Control *controlFor(Component *c) const;
     std::vector<QRect> snapTargets(const Control *moving, const std::vector<Control *> &exclude) const;
     void report(const QString &message);
     void onDocumentChange(const ChangeEvent &e);
@@ -162,6 +170,9 @@ private:
     std::vector<Component *> m_selection;
     bool m_handlesShown = true;
     std::function<void(const QString &)> m_report;
+    std::unique_ptr<PlaceholderManager> m_placeholders;
+    PlaceholderManager::IconSource m_placeholderIcons;
+    PlaceholderManager::CanShow m_placeholderFilter;
 
     // a mouse drag of controls, or a resize by handle
     enum class Drag { None, Move, Resize, Band };

@@ -154,7 +154,7 @@ std::vector<BoundsCommand::Entry> boundsEntries(const SkinDocument &doc, const s
     std::vector<BoundsCommand::Entry> entries;
     for (const BoundsChange &c : changes)
         if (c.before != c.after)
-            entries.push_back({doc.locate(c.control), c.before, c.after});
+            entries.push_back({doc.locate(c.control->designSubject()), c.before, c.after});
     return entries;
 }
 } // namespace

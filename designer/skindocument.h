@@ -29,7 +29,8 @@ struct ChangeEvent {
     Value oldValue, newValue;
 };
 
-// A bounds change of one control, as the designer's drags, nudges and layout commands make them.
+// A bounds change of one control, as the designer's drags, nudges and layout commands make them. For the
+// stand-in of a component without an area, the change is recorded as that component's design position.
 struct BoundsChange {
     Control *control = nullptr;
     QRect before, after;

@@ -7,14 +7,42 @@
 
 namespace vorn {
 
+namespace {
+// One half of the design position, streamed only by classes without published bounds of their own.
+DefinedProperty designHalf(const char *name, bool high)
+{
+    DefinedProperty d;
+    d.name = QString::fromLatin1(name);
+    d.kind = DefinedProperty::Integer;
+    d.hasData = [](const Persistent &o) { return !o.classInfo().findProperty(QStringLiteral("Left")); };
+    d.writeInt = [high](const Persistent &o) {
+        const auto &c = static_cast<const Component &>(o);
+        return std::int64_t(high ? c.designTop() : c.designLeft());
+    };
+    d.readInt = [high](Persistent &o, std::int64_t v) {
+        auto &c = static_cast<Component &>(o);
+        const int n = int(std::clamp<std::int64_t>(v, 0, 0xFFFF));
+        c.setDesignPosition(high ? c.designLeft() : n, high ? n : c.designTop());
+    };
+    return d;
+}
+} // namespace
+
 const ClassInfo &Component::staticClassInfo()
 {
     static const ClassInfo ci = ClassBuilder<Component>("TComponent", &Persistent::staticClassInfo())
                                     .prop("Name", types::TComponentName(), &Component::name, &Component::setName)
                                     .notStored() // streamed as the record's name
                                     .prop("Tag", types::Integer(), &Component::tag, &Component::setTag, 0)
+                                    .defined(designHalf("Left", false))
+                                    .defined(designHalf("Top", true))
                                     .build();
     return ci;
+}
+
+void Component::setDesignPosition(int left, int top)
+{
+    m_designInfo = std::uint32_t(std::clamp(left, 0, 0xFFFF)) | (std::uint32_t(std::clamp(top, 0, 0xFFFF)) << 16);
 }
 
 Component::Component(Component *owner)

@@ -64,6 +64,16 @@ public:
     // Moves an owned component to `index` of the owned list, silently (nothing joins or leaves).
     void moveComponent(Component *c, int index);
 
+    // Where a component that is not a control shows on the designed form, in the form's client
+    // coordinates: x in the low 16 bits, y in the high 16 bits, both unsigned. Streamed as "Left" and "Top"
+    // for classes that do not publish those themselves.
+    std::uint32_t designInfo() const { return m_designInfo; }
+    void setDesignInfo(std::uint32_t info) { m_designInfo = info; }
+    int designLeft() const { return int(m_designInfo & 0xFFFF); }
+    int designTop() const { return int(m_designInfo >> 16); }
+    // Stores a position, each coordinate clamped to 0..65535 (a negative one would read back as about 65535).
+    void setDesignPosition(int left, int top);
+
 protected:
     QString m_name;
     std::int64_t m_tag = 0;
@@ -77,6 +87,7 @@ private:
     bool m_designing = false;
     bool m_loading = false;
     bool m_destroying = false;
+    std::uint32_t m_designInfo = 0;
 };
 
 } // namespace vorn

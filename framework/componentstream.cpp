@@ -49,6 +49,8 @@ private:
                 for (const QString &s : d->writeList(obj))
                     w.writeText(s);
                 w.writeListEnd();
+            } else if (d->kind == DefinedProperty::Integer) {
+                w.writeInteger(d->writeInt(obj));
             } else {
                 w.writeBinary(d->write(obj));
             }
@@ -485,6 +487,12 @@ private:
             if (!ok)
                 throw PropertyError{QStringLiteral("list of texts expected")};
             d.readList(obj, lines);
+            return;
+        }
+        if (d.kind == DefinedProperty::Integer) {
+            if (!ValueReader::isIntType(t))
+                wrongType(t, depth);
+            d.readInt(obj, r.readIntPayload(t));
             return;
         }
         if (t != ValueType::Binary)

@@ -396,8 +396,10 @@ void Control::setReference(Component *&slot, Component *value, const char *prop)
 
 QWidget *Control::widget()
 {
-    if (!m_peer && ControlPeer::factory()) {
-        m_peer = ControlPeer::factory()(*this);
+    if (!m_peer) {
+        m_peer = makeOwnPeer();
+        if (!m_peer && ControlPeer::factory())
+            m_peer = ControlPeer::factory()(*this);
         if (m_peer)
             m_peer->attached();
     }

@@ -100,6 +100,9 @@ public:
     ControlPeer *peer() const { return m_peer.get(); }
     // Destroys the peer (its widget goes with it); the control's state stays.
     void releasePeer();
+    // The component a designer selects when this control is pressed: itself, except for a stand-in of a
+    // component that has no area of its own on the form.
+    virtual Component *designSubject() { return this; }
     // The form this control sits on (itself for a form), or null.
     class CustomForm *parentForm();
 
@@ -114,6 +117,8 @@ public:
 
 protected:
     friend class WinControl;
+    // A control that draws itself outside the widget library's catalogue makes its own peer.
+    virtual std::unique_ptr<ControlPeer> makeOwnPeer() { return nullptr; }
     // A font or colour inherited from the parent changed.
     virtual void parentFontChanged();
     virtual void parentColorChanged();

@@ -44,8 +44,12 @@ void Persistent::assign(const Persistent &source)
         const DefinedProperty *d = mine.findDefined(sd->name);
         if (!d)
             continue;
+        if (d->kind != sd->kind)
+            continue;
         if (d->kind == DefinedProperty::StringList)
             d->readList(*this, sd->writeList(source));
+        else if (d->kind == DefinedProperty::Integer)
+            d->readInt(*this, sd->hasData(source) ? sd->writeInt(source) : 0);
         else
             d->read(*this, sd->hasData(source) ? sd->write(source) : QByteArray(), nullptr);
     }

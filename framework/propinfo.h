@@ -29,9 +29,10 @@ struct PropInfo {
 };
 
 // Data a class streams outside its published properties: the bytes of a picture ("Picture.Data", a binary
-// value) or the lines of a string list ("Items.Strings", a list of strings).
+// value), the lines of a string list ("Items.Strings", a list of strings) or a number the inspector does not
+// show (where a non-visual component sits on the designed form).
 struct DefinedProperty {
-    enum Kind { Binary, StringList };
+    enum Kind { Binary, StringList, Integer };
     QString name;
     Kind kind = Binary;
     std::function<bool(const Persistent &)> hasData;
@@ -41,6 +42,8 @@ struct DefinedProperty {
     std::function<bool(Persistent &, const QByteArray &, QString *error)> read;
     std::function<QStringList(const Persistent &)> writeList;
     std::function<void(Persistent &, const QStringList &)> readList;
+    std::function<std::int64_t(const Persistent &)> writeInt;
+    std::function<void(Persistent &, std::int64_t)> readInt;
 };
 
 } // namespace vorn
