@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiSubWindow>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -33,13 +32,7 @@ SkinFormView::SkinFormView(QWidget *parent)
     : SkinDocumentWindow(parent), m_doc(std::make_unique<SkinDocument>()),
       m_designer(std::make_unique<FormDesigner>(*m_doc))
 {
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setBackgroundRole(QPalette::Base);
-    m_scroll->setAutoFillBackground(true);
-    QPalette pal = m_scroll->palette();
-    pal.setColor(QPalette::Base, Qt::white);
-    m_scroll->setPalette(pal);
+    m_surface = new DesignSurface(this);
     m_inspector = new PropertyGrid;
     m_inspector->setDocument(m_doc.get());
     m_inspector->setMessageReporter([this](const QString &text) { dialogs::warning(this, text); });
@@ -57,7 +50,7 @@ SkinFormView::SkinFormView(QWidget *parent)
     leftLayout->addWidget(m_inspector, 1);
     auto *split = new QSplitter(this);
     split->addWidget(left);
-    split->addWidget(m_scroll);
+    split->addWidget(m_surface);
     split->setStretchFactor(1, 1);
     split->setSizes({280, 900});
     auto *layout = new QVBoxLayout(this);
@@ -167,7 +160,7 @@ void SkinFormView::startDesign()
             [this](int z) { m_zoomBox->setCurrentIndex(std::max(0, m_zoomBox->findData(z))); });
     m_zoomBox->setCurrentIndex(m_zoomBox->findData(100));
     m_canvas->showForm(m_doc->form()->widget());
-    m_scroll->setWidget(m_canvas); // deletes the canvas of the form shown before
+    m_surface->setCanvas(m_canvas); // deletes the canvas of the form shown before
     m_designer->beginDesign(m_canvas);
     m_canvas->setFocus();
 }

@@ -8,12 +8,12 @@
 
 class QAction;
 class QComboBox;
-class QScrollArea;
 
 namespace vorn {
 
 class ComponentPicker;
 class DesignCanvas;
+class DesignSurface;
 class PropertyGrid;
 class FormDesigner;
 class SkinDocument;
@@ -51,7 +51,7 @@ private:
     Component m_previewOwner; // owns the preview windows, which go with the document
     std::unique_ptr<SkinDocument> m_doc;
     std::unique_ptr<FormDesigner> m_designer;
-    QScrollArea *m_scroll;
+    DesignSurface *m_surface;
     bool m_template = false;
     PropertyGrid *m_inspector;
     ComponentPicker *m_picker;

@@ -622,9 +622,13 @@ void FormDesigner::doubleClick(Control *target)
 void FormDesigner::openVerbMenu(QPoint global)
 {
     delete m_menu.data();
+    if (m_selection.empty())
+        return;
     auto *menu = new QMenu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    Q_EMIT verbMenuAboutToShow(menu);
+    Q_EMIT verbMenuAboutToShow(menu); // the component editor's verbs come first
+    if (!menu->actions().isEmpty())
+        menu->addSeparator();
     QMenu *edit = menu->addMenu(QStringLiteral("编辑"));
     QAction *copy = edit->addAction(QStringLiteral("复制"), this, [this] { copySelection(); });
     QAction *cut = edit->addAction(QStringLiteral("剪切"), this, [this] { cutSelection(); });
