@@ -452,6 +452,26 @@ void DataCommand::apply(bool forward)
     }
 }
 
+// ---------------------------------------------------------------- CollectionCommand
+
+CollectionCommand::CollectionCommand(SkinDocument &doc, const QString &text, int target, const QString &path,
+                                     std::unique_ptr<Collection> before, std::unique_ptr<Collection> after)
+    : DocumentCommand(doc, text), m_target(target), m_path(path), m_before(std::move(before)), m_after(std::move(after))
+{
+}
+
+CollectionCommand::~CollectionCommand() = default;
+
+void CollectionCommand::apply(bool forward)
+{
+    Component *c = m_doc.resolve(m_target);
+    auto *collection = c ? dynamic_cast<Collection *>(readProperty(*c, m_path).toObject()) : nullptr;
+    if (!collection)
+        return;
+    collection->assign(forward ? *m_after : *m_before);
+    m_doc.emitChange({ChangeEvent::PropertyChanged, c, m_path, {}, {}});
+}
+
 // ---------------------------------------------------------------- ZOrderCommand
 
 ZOrderCommand::ZOrderCommand(SkinDocument &doc, const QString &text, const std::vector<Control *> &controls,

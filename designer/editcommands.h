@@ -130,6 +130,20 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// The items of a collection property ("EmbeddedFiles"), replaced as a whole: before and after are copies.
+class CollectionCommand : public DocumentCommand {
+public:
+    CollectionCommand(SkinDocument &doc, const QString &text, int target, const QString &path,
+                      std::unique_ptr<Collection> before, std::unique_ptr<Collection> after);
+    ~CollectionCommand() override;
+
+private:
+    void apply(bool forward) override;
+    int m_target;
+    QString m_path;
+    std::unique_ptr<Collection> m_before, m_after;
+};
+
 class ZOrderCommand : public DocumentCommand {
 public:
     ZOrderCommand(SkinDocument &doc, const QString &text, const std::vector<Control *> &controls, bool toFront);

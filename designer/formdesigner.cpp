@@ -387,6 +387,22 @@ void FormDesigner::mousePress(Control *target, QMouseEvent *e)
     const Qt::KeyboardModifiers mods = e->modifiers();
     if (m_drag != Drag::None && button == Qt::LeftButton)
         return;
+    if (const ClassInfo *cls = m_pending) {
+        setPendingClass(nullptr); // one palette choice places one component
+        if (button == Qt::LeftButton) {
+            auto *container = dynamic_cast<WinControl *>(target);
+            if (!container || !container->acceptsControls() || target->designSubject() != target)
+                container = target->parent() ? target->parent() : m_form;
+            while (container != m_form && !container->acceptsControls())
+                container = container->parent();
+            QPoint p = global;
+            if (container->peer())
+                p = container->peer()->widget()->mapFromGlobal(global);
+            createComponent(*cls, container, p.x(), p.y(), -1, -1);
+            Q_EMIT elementSelected();
+            return;
+        }
+    }
     if (m_host)
         if (QWidget *w = m_host->focusProxy() ? m_host->focusProxy() : m_host.data())
             w->setFocus(Qt::MouseFocusReason);
@@ -821,6 +837,14 @@ Component *FormDesigner::createComponent(const ClassInfo &cls, WinControl *paren
         return nullptr;
     selectOnly(made.front());
     return made.front();
+}
+
+void FormDesigner::setPendingClass(const ClassInfo *cls)
+{
+    if (cls == m_pending)
+        return;
+    m_pending = cls;
+    Q_EMIT pendingClassChanged(cls);
 }
 
 Component *FormDesigner::createComponentAtCursor(const ClassInfo &cls)

@@ -1,6 +1,7 @@
 #include "designer/skindocument.h"
 
 #include "designer/editcommands.h"
+#include "framework/collection.h"
 #include "framework/control.h"
 #include "framework/error.h"
 #include "framework/picture.h"
@@ -36,13 +37,29 @@ SkinDocument::~SkinDocument()
 
 void SkinDocument::load(const QString &path)
 {
-    std::unique_ptr<TuForm> form = loadSkinFile(path);
+    replaceForm(loadSkinFile(path), path);
+}
+
+void SkinDocument::clear()
+{
+    replaceForm(newLauncherForm(), QString());
+}
+
+void SkinDocument::loadAsModified(const QString &path, const QString &savePath)
+{
+    replaceForm(loadSkinFile(path), savePath);
+    m_undo.resetClean();
+}
+
+void SkinDocument::replaceForm(std::unique_ptr<TuForm> form, const QString &path)
+{
     m_undo.clear();
     Q_EMIT changed({ChangeEvent::Reset, nullptr, {}, {}, {}});
     m_form = std::move(form);
     m_path = path;
     Q_EMIT changed({ChangeEvent::Reset, m_form.get(), {}, {}, {}});
     Q_EMIT filePathChanged(path);
+    Q_EMIT modifiedChanged(isModified());
 }
 
 void SkinDocument::save(const QString &path)
@@ -146,6 +163,19 @@ void SkinDocument::setPicture(const std::vector<Component *> &targets, const QSt
     }
     if (!entries.empty())
         pushPrepared(m_undo, std::make_unique<DataCommand>(*this, path, std::move(entries)));
+}
+
+void SkinDocument::setCollection(Component *target, const QString &path, const Collection &content,
+                                 const QString &text)
+{
+    auto *collection = target ? dynamic_cast<Collection *>(readProperty(*target, path).toObject()) : nullptr;
+    if (!collection || &collection->itemClass() != &content.itemClass())
+        throw Error(QStringLiteral("%1 is no collection of %2").arg(path, content.itemClass().name));
+    std::unique_ptr<Collection> before = collection->makeScratch(), after = collection->makeScratch();
+    before->assign(*collection);
+    after->assign(content);
+    pushPrepared(m_undo,
+                 std::make_unique<CollectionCommand>(*this, text, locate(target), path, std::move(before), std::move(after)));
 }
 
 namespace {
