@@ -27,8 +27,9 @@ namespace vorn {
 
 namespace {
 
-const QString kFileFilter = QStringLiteral("Rar压缩文件 (*.rar);;Serak资源文件 (*.data *.wzl *.wzx *.wil *.wix *.mp3 *.wav "
-                                           "*.map *.lst *.dat);;其他文件 (*.txt *.html)");
+const QString kFileFilter =
+    QStringLiteral("Rar压缩文件 (*.rar);;Serak资源文件 (*.data *.wzl *.wzx *.wil *.wix *.mp3 *.wav "
+                   "*.map *.lst *.dat);;其他文件 (*.txt *.html)");
 
 // The file column's editor: the path as text and a "…" button that opens the file chooser.
 class FileCellDelegate : public QStyledItemDelegate {
@@ -103,8 +104,8 @@ EmbeddedFilesDialog::EmbeddedFilesDialog(SkinDocument &document, QWidget *parent
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::SelectedClicked);
-    m_grid->setHeaderLabels({QStringLiteral("资源文件"), QStringLiteral("客户端路径"), QStringLiteral("压缩"),
-                             QStringLiteral("强制替换")});
+    m_grid->setHeaderLabels(
+        {QStringLiteral("资源文件"), QStringLiteral("客户端路径"), QStringLiteral("压缩"), QStringLiteral("强制替换")});
     m_grid->header()->resizeSection(FileColumn, 359);
     m_grid->header()->resizeSection(PathColumn, 184);
     m_grid->header()->resizeSection(ZLibColumn, 70);
@@ -132,8 +133,8 @@ EmbeddedFilesDialog::EmbeddedFilesDialog(SkinDocument &document, QWidget *parent
     status->setSizeGripEnabled(false);
     m_total = new QLabel(this);
     m_total->setMinimumWidth(170);
-    auto *hint = new QLabel(QStringLiteral("建议使用RAR压缩需要内嵌的资源,客户端路径为相对路径，TeskResource下的路径可以使用$标记"),
-                            this);
+    auto *hint = new QLabel(
+        QStringLiteral("建议使用RAR压缩需要内嵌的资源,客户端路径为相对路径，TeskResource下的路径可以使用$标记"), this);
     hint->setStyleSheet(QStringLiteral("color: red"));
     hint->setToolTip(hint->text());
     status->addWidget(m_total);
@@ -190,7 +191,8 @@ void EmbeddedFilesDialog::refreshRow(QTreeWidgetItem *row)
     const bool exists = QFileInfo(row->text(FileColumn)).isFile();
     const bool wasFilling = m_filling;
     m_filling = true; // the icon is no edit
-    row->setIcon(FileColumn, style()->standardIcon(exists ? QStyle::SP_DialogApplyButton : QStyle::SP_DialogCancelButton));
+    row->setIcon(FileColumn,
+                 style()->standardIcon(exists ? QStyle::SP_DialogApplyButton : QStyle::SP_DialogCancelButton));
     row->setToolTip(FileColumn, exists ? row->text(FileColumn) : QStringLiteral("文件不存在"));
     m_filling = wasFilling;
 }

@@ -31,7 +31,8 @@ GameConfigDialog::GameConfigDialog(QWidget *parent) : QDialog(parent)
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto *info = new QGroupBox;
     auto *infoGrid = new QGridLayout(info);
-    m_name = row(infoGrid, 0, QStringLiteral("快捷方式:"), QStringLiteral("Torvik合击"), QStringLiteral("桌面快捷方式名称"));
+    m_name =
+        row(infoGrid, 0, QStringLiteral("快捷方式:"), QStringLiteral("Torvik合击"), QStringLiteral("桌面快捷方式名称"));
     m_channel = row(infoGrid, 1, QStringLiteral("渠道号:"), QStringLiteral("1"), QStringLiteral("游戏列表ID"));
     m_promotion = row(infoGrid, 2, QStringLiteral("推广号:"), QStringLiteral("1"), QStringLiteral("推广员ID"));
     m_channel->setEnabled(false);

@@ -6,6 +6,7 @@
 #include "launcherlist/channeloptions.h"
 #include "skin/launcherbuild.h"
 #include "skin/launcherform.h"
+#include "skin/launcherrecords.h"
 #include "skin/launchertemplate.h"
 #include "skin/skinfile.h"
 
@@ -57,8 +58,8 @@ InteractiveBuild::InteractiveBuild(QWidget *window) : QObject(window), m_window(
 {
     m_questions.confirmName = confirmGameName;
     m_questions.outputPath = [](QWidget *parent, const QString &suggested) {
-        return dialogs::saveFileName(parent, QStringLiteral("生成登陆器"), suggested, QStringLiteral("可执行文件 (*.exe)"),
-                                     QStringLiteral("exe"));
+        return dialogs::saveFileName(parent, QStringLiteral("生成登陆器"), suggested,
+                                     QStringLiteral("可执行文件 (*.exe)"), QStringLiteral("exe"));
     };
     m_questions.openFolder = [](QWidget *, const QString &folder) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
@@ -86,12 +87,13 @@ bool InteractiveBuild::start(TuForm &form)
     GameRecord game = fillGameRecord(options);
     const std::optional<QString> name =
         m_questions.confirmName(m_window, game.shortcutName, options.channel, options.extension);
-    if (!name)
+    if (!name || confirmedShortcutName(*name).isEmpty())
         return false;
-    game.shortcutName = *name;
+    game.shortcutName = confirmedShortcutName(*name);
     Q_EMIT progress(1, kBuildSteps);
     const QString start = m_places.startFolder.isEmpty() ? QDir::currentPath() : m_places.startFolder;
-    const QString path = m_questions.outputPath(m_window, QDir(start).filePath(game.shortcutName + QStringLiteral(".exe")));
+    const QString path =
+        m_questions.outputPath(m_window, QDir(start).filePath(game.shortcutName + QStringLiteral(".exe")));
     if (path.isEmpty()) {
         Q_EMIT progress(0, kBuildSteps);
         return false;
@@ -161,7 +163,8 @@ void InteractiveBuild::showMessages()
         const QString text = m_messages.takeFirst();
         if (text == buildtext::finished) {
             const QString folder = QFileInfo(m_output).absolutePath();
-            if (dialogs::question(m_window, text + QStringLiteral("\n\n打开登陆器所在的文件夹吗？")) == dialogs::Answer::Yes)
+            if (dialogs::question(m_window, text + QStringLiteral("\n\n打开登陆器所在的文件夹吗？")) ==
+                dialogs::Answer::Yes)
                 m_questions.openFolder(m_window, folder);
         } else {
             dialogs::information(m_window, text);

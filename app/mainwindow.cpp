@@ -189,7 +189,8 @@ void MainWindow::offerRecovery()
     SkinRecovery &recovery = SkinRecovery::defaultInstance();
     QStringList problems;
     for (const SkinRecovery::Entry &entry : recovery.pending(&problems)) {
-        const QString name = entry.skinPath.isEmpty() ? QStringLiteral("未命名的皮肤") : QDir::toNativeSeparators(entry.skinPath);
+        const QString name =
+            entry.skinPath.isEmpty() ? QStringLiteral("未命名的皮肤") : QDir::toNativeSeparators(entry.skinPath);
         const QString when = entry.written.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (dialogs::question(this, QStringLiteral("恢复上次未保存的皮肤吗？\n%1\n（%2 自动保存）").arg(name, when)) !=
             dialogs::Answer::Yes) {
@@ -202,7 +203,7 @@ void MainWindow::offerRecovery()
             recovery.discard(entry);
         } else {
             problems << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(recovery.keepAside(entry)),
-                                                    QStringLiteral("无法读取"));
+                                                     QStringLiteral("无法读取"));
         }
     }
     if (!problems.isEmpty())

@@ -55,8 +55,7 @@ SkinFormView::SkinFormView(QWidget *parent)
     m_picker->setDesigner(m_designer.get());
     m_palette = new ComponentPalette;
     m_palette->setDesigner(m_designer.get());
-    m_designer->setPlaceholderIcons(
-        [](const Component &c) { return paletteIcon(c.className()).pixmap(24, 24); });
+    m_designer->setPlaceholderIcons([](const Component &c) { return paletteIcon(c.className()).pixmap(24, 24); });
 
     auto *left = new QWidget;
     left->setWindowTitle(QStringLiteral("属性编辑器"));
@@ -130,10 +129,14 @@ SkinFormView::SkinFormView(QWidget *parent)
     compile->setMenu(compileMenu);
     connect(compile, &QAction::triggered, m_buildAction, &QAction::trigger);
 
-    const std::pair<const char *, int> aligns[] = {
-        {"顶部对齐", layout::AlignTops},  {"底部对齐", layout::AlignBottoms}, {"左对齐", layout::AlignLefts},
-        {"右对齐", layout::AlignRights},  {"水平居中", 4},                    {"垂直居中", 5},
-        {"相同宽度", layout::SameWidth}, {"相同高度", layout::SameHeight}};
+    const std::pair<const char *, int> aligns[] = {{"顶部对齐", layout::AlignTops},
+                                                   {"底部对齐", layout::AlignBottoms},
+                                                   {"左对齐", layout::AlignLefts},
+                                                   {"右对齐", layout::AlignRights},
+                                                   {"水平居中", 4},
+                                                   {"垂直居中", 5},
+                                                   {"相同宽度", layout::SameWidth},
+                                                   {"相同高度", layout::SameHeight}};
     for (const auto &[text, code] : aligns) {
         const bool isSize = code == layout::SameWidth || code == layout::SameHeight;
         m_alignActions << action(QString::fromUtf8(text), {}, [this, code, isSize] {
@@ -169,8 +172,8 @@ SkinFormView::SkinFormView(QWidget *parent)
     zoom->setDefaultWidget(m_zoomBox);
     QAction *closeAction = action(QStringLiteral("关闭"), {}, &SkinFormView::closeDocument);
 
-    m_toolBar = {newAction, openAction, m_saveAction, saveAsAction, separator(), undo, redo, separator(),
-                 m_previewAction, m_embedAction, compile, separator()};
+    m_toolBar = {newAction, openAction,  m_saveAction,    saveAsAction,  separator(), undo,
+                 redo,      separator(), m_previewAction, m_embedAction, compile,     separator()};
     m_toolBar << m_alignActions;
     m_toolBar << separator() << snap << m_rulerAction << zoom << closeAction;
 
@@ -221,6 +224,7 @@ SkinFormView::~SkinFormView()
     forgetRecovery();
     // The designer lets go of the form before the document frees it; the panes no longer listen.
     m_designer->disconnect(this);
+    m_doc->disconnect(this);
     m_inspector->setDocument(nullptr);
     m_picker->setDesigner(nullptr);
     m_palette->setDesigner(nullptr);

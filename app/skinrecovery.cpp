@@ -90,11 +90,12 @@ std::vector<SkinRecovery::Entry> SkinRecovery::pending(QStringList *problems) co
             description = QJsonDocument::fromJson(file.read(kMaxDescriptionSize), &parse).object();
         file.close();
         entry.skinPath = description.value(QStringLiteral("skin")).toString();
-        entry.written = QDateTime::fromString(description.value(QStringLiteral("written")).toString(), Qt::ISODateWithMs);
+        entry.written =
+            QDateTime::fromString(description.value(QStringLiteral("written")).toString(), Qt::ISODateWithMs);
         if (!entry.written.isValid() || !QFileInfo(entry.recoveryPath).isFile()) {
             if (problems)
                 problems->append(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(keepAside(entry)),
-                                                             QStringLiteral("自动保存的记录已损坏")));
+                                                              QStringLiteral("自动保存的记录已损坏")));
             continue;
         }
         const QFileInfo skin(entry.skinPath);
@@ -110,13 +111,17 @@ std::vector<SkinRecovery::Entry> SkinRecovery::pending(QStringList *problems) co
 QString SkinRecovery::keepAside(const Entry &entry) const
 {
     const QString id = QFileInfo(entry.recoveryPath).completeBaseName();
-    const QString aside = entry.recoveryPath + QStringLiteral(".damaged");
-    QFile::remove(aside);
-    QFile::rename(entry.recoveryPath, aside);
-    const QString description = descriptionOf(m_folder, id);
-    QFile::remove(description + QStringLiteral(".damaged"));
-    QFile::rename(description, description + QStringLiteral(".damaged"));
-    return aside;
+    QString moved;
+    for (const QString &file : {entry.recoveryPath, descriptionOf(m_folder, id)}) {
+        if (!QFileInfo::exists(file))
+            continue;
+        const QString aside = file + QStringLiteral(".damaged");
+        QFile::remove(aside);
+        QFile::rename(file, aside);
+        if (moved.isEmpty())
+            moved = aside;
+    }
+    return moved;
 }
 
 void SkinRecovery::discard(const Entry &entry) const

@@ -33,8 +33,9 @@ void ComponentPalette::setDesigner(FormDesigner *designer)
 void ComponentPalette::choose(const QString &caption)
 {
     const QList<QListWidgetItem *> found = findItems(caption, Qt::MatchExactly);
-    const auto *cls = found.isEmpty() ? nullptr
-                                      : static_cast<const ClassInfo *>(found.front()->data(Qt::UserRole).value<const void *>());
+    const auto *cls = found.isEmpty()
+                          ? nullptr
+                          : static_cast<const ClassInfo *>(found.front()->data(Qt::UserRole).value<const void *>());
     if (m_designer)
         m_designer->setPendingClass(cls);
     follow(cls);

@@ -165,8 +165,7 @@ void SkinDocument::setPicture(const std::vector<Component *> &targets, const QSt
         pushPrepared(m_undo, std::make_unique<DataCommand>(*this, path, std::move(entries)));
 }
 
-void SkinDocument::setCollection(Component *target, const QString &path, const Collection &content,
-                                 const QString &text)
+void SkinDocument::setCollection(Component *target, const QString &path, const Collection &content, const QString &text)
 {
     auto *collection = target ? dynamic_cast<Collection *>(readProperty(*target, path).toObject()) : nullptr;
     if (!collection || &collection->itemClass() != &content.itemClass())
@@ -174,8 +173,8 @@ void SkinDocument::setCollection(Component *target, const QString &path, const C
     std::unique_ptr<Collection> before = collection->makeScratch(), after = collection->makeScratch();
     before->assign(*collection);
     after->assign(content);
-    pushPrepared(m_undo,
-                 std::make_unique<CollectionCommand>(*this, text, locate(target), path, std::move(before), std::move(after)));
+    pushPrepared(m_undo, std::make_unique<CollectionCommand>(*this, text, locate(target), path, std::move(before),
+                                                             std::move(after)));
 }
 
 namespace {
