@@ -146,6 +146,7 @@ void InteractiveBuild::done(bool built, const QString &error)
     m_thread->wait();
     delete m_thread;
     m_thread = nullptr;
+    Q_EMIT stopped();
     if (!error.isEmpty())
         dialogs::error(m_window, error);
     if (built)

@@ -52,6 +52,8 @@ Q_SIGNALS:
     void progress(int value, int maximum);
     void embedProgress(qint64 done, qint64 total);
     void started();
+    // The build itself has ended (its messages may still be showing): nothing is left to cancel.
+    void stopped();
     // After the last message: `built` tells whether the launcher was written at `outputPath`.
     void finished(bool built, const QString &outputPath);
 

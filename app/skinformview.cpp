@@ -208,6 +208,7 @@ SkinFormView::SkinFormView(QWidget *parent)
         m_buildAction->setEnabled(true);
     });
     connect(m_cancelBuild, &QPushButton::clicked, m_build, &InteractiveBuild::cancel);
+    connect(m_build, &InteractiveBuild::stopped, m_cancelBuild, &QWidget::hide);
 
     m_autosave.setInterval(SkinRecovery::kIntervalMs);
     connect(&m_autosave, &QTimer::timeout, this, &SkinFormView::autosave);
@@ -282,6 +283,7 @@ void SkinFormView::setTemplate(bool on)
 {
     m_template = on;
     updateTitle();
+    updateCommands();
 }
 
 void SkinFormView::updateTitle()

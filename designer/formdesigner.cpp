@@ -816,6 +816,10 @@ Component *FormDesigner::createComponent(const ClassInfo &cls, WinControl *paren
     Component scratch;
     auto *c = static_cast<Component *>(cls.create(&scratch));
     c->setName(m_form->uniqueName(cls.name));
+    // A new label shows its name, as a new control in a designer does: an empty one could not be seen.
+    if (c->classInfo().findProperty(QStringLiteral("Caption")) &&
+        c->property(QStringLiteral("Caption")).toString().isEmpty())
+        c->setProperty(QStringLiteral("Caption"), c->name());
     if (auto *control = dynamic_cast<Control *>(c)) {
         control->setBounds(left, top, width == -1 ? control->width() : width,
                            height == -1 ? control->height() : height);
