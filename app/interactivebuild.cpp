@@ -2,6 +2,7 @@
 
 #include "app/dialogs.h"
 #include "app/gameconfigdialog.h"
+#include "framework/componentstream.h"
 #include "framework/error.h"
 #include "launcherlist/channeloptions.h"
 #include "skin/launcherbuild.h"
@@ -106,7 +107,7 @@ bool InteractiveBuild::start(TuForm &form)
     QByteArray skin;
     try {
         request.templateImage = loadLauncherTemplate();
-        skin = skinBytes(form); // what the build writes is the design as it is now
+        skin = skinComponentStream(form); // the design as it is now; compressing it is the worker's part
     } catch (const Error &e) {
         dialogs::error(m_window, e.message());
         Q_EMIT progress(0, kBuildSteps);
@@ -126,7 +127,8 @@ bool InteractiveBuild::start(TuForm &form)
         bool built = false;
         QString error;
         try {
-            std::unique_ptr<TuForm> copy = loadSkin(skin);
+            std::unique_ptr<TuForm> copy = newLauncherForm();
+            readComponentStream(skin, *copy);
             Relay relay(*this, m_cancel, message);
             built = buildLauncher(*copy, request, &relay).built;
         } catch (const Error &e) {

@@ -152,9 +152,12 @@ void BM_EventLoopBlockDuringBuild(benchmark::State &state)
             longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6);
             gap.restart();
         });
-        view.buildLauncher();
+        // From the click on: the questions are answered at once, the rest is what the operator waits for.
         gap.start();
         tick.start();
+        QTimer::singleShot(0, &view, [&view] { view.buildLauncher(); });
+        while (!view.build().running())
+            QApplication::processEvents();
         view.build().waitForFinished(600000);
         tick.stop();
         worst = std::max(worst, longest);
