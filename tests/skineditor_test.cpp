@@ -4,6 +4,7 @@
 #include "app/embeddedfilesdialog.h"
 #include "app/gameconfigdialog.h"
 #include "app/interactivebuild.h"
+#include "app/recentfiles.h"
 #include "app/skinformview.h"
 #include "app/skinrecovery.h"
 #include "designer/componentpalette.h"
@@ -302,4 +303,24 @@ TEST(GameConfigDialog, NameIsTrimmedAnEmptyOneRefusedAndAddressesJoined)
     lists.field(0)->setText(QStringLiteral("http://a/list.txt"));
     EXPECT_EQ(lists.addresses(), QStringLiteral("http://a/list.txt\r\n\r\n"));
     dialogs::setHandler({});
+}
+
+TEST_F(SkinEditor, RecentFilesKeepTheLastTenNewestFirstWithoutTheCarriedSkin)
+{
+    RecentFiles recent(QStringLiteral("recent/skins"));
+    for (int i = 0; i < 12; ++i)
+        recent.add(path(QStringLiteral("s%1.vornskin").arg(i).toUtf8().constData()));
+    recent.add(path("s5.vornskin")); // used again: to the front, once
+    const QStringList list = recent.list();
+    ASSERT_EQ(list.size(), RecentFiles::kMax);
+    EXPECT_EQ(QFileInfo(list.front()).fileName(), QStringLiteral("s5.vornskin"));
+    EXPECT_EQ(list.count(path("s5.vornskin")), 1);
+    EXPECT_FALSE(list.contains(path("s0.vornskin")));
+
+    view.reset();
+    QSettings().clear();
+    const QString skin = defaultSkinFile();
+    makeWindow(QString(), skin);
+    start();
+    EXPECT_TRUE(RecentFiles(QStringLiteral("recent/skins")).list().isEmpty());
 }
