@@ -10,8 +10,24 @@
 namespace vorn {
 
 namespace {
+
 constexpr qsizetype kHugePage = qsizetype(2) << 20;
+
+// Advises every page that holds bytes of `buffer`.
+void adviseHugePages(QByteArray &buffer)
+{
+#ifdef Q_OS_LINUX
+    static const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t first = start / page * page;
+    const std::uintptr_t end = (start + std::uintptr_t(buffer.size()) + page - 1) / page * page;
+    ::madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)buffer;
+#endif
 }
+
+} // namespace
 
 QByteArray hugePageBuffer(qsizetype size)
 {
@@ -20,30 +36,13 @@ QByteArray hugePageBuffer(qsizetype size)
     // An allocation this big gets a memory mapping of its own, and the system starts a mapping whose length
     // is a whole number of huge pages on a huge-page boundary. The allocator and the byte array add a few
     // dozen bytes of their own, so asking for a little less than such a length makes the mapping exactly
-    // that long.
+    // that long, and the pages holding the bytes asked for are all of it.
     constexpr qsizetype kBookkeeping = 2048;
     const qsizetype whole = (size + kBookkeeping + kHugePage - 1) / kHugePage * kHugePage;
     QByteArray buffer(whole - kBookkeeping, Qt::Uninitialized);
-    preferHugePages(buffer);
+    adviseHugePages(buffer);
     buffer.truncate(size); // keeps the allocation
     return buffer;
-}
-
-void preferHugePages(QByteArray &buffer)
-{
-#ifdef Q_OS_LINUX
-    const qsizetype bytes = buffer.size();
-    if (bytes < kHugePage)
-        return;
-    // Whole pages only; each holds bytes of the buffer, so the range lies inside its mapping.
-    static const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
-    const std::uintptr_t first = start / page * page;
-    const std::uintptr_t end = (start + std::uintptr_t(bytes) + page - 1) / page * page;
-    ::madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
-#else
-    (void)buffer;
-#endif
 }
 
 } // namespace vorn

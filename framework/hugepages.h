@@ -8,14 +8,13 @@
 
 namespace vorn {
 
-// A buffer of `size` uninitialised bytes, placed for huge pages when it is big: its allocation is rounded
-// up (by less than a huge page, which is never touched unless the buffer grows into it) so that it can
-// start on a huge-page boundary, and preferHugePages is asked for all of it.
+// A buffer of `size` uninitialised bytes, backed by huge pages where the system allows it when it is big.
+// Its allocation is rounded up (by less than a huge page, which is never touched unless the buffer grows
+// into it) so that it can start on a huge-page boundary, and the advice covers the whole allocation: the
+// allocator can then still grow it by moving its mapping instead of copying it (advice on a part would
+// split the mapping and make every later growth a copy). Memory use hardly changes: pages still arrive
+// only as they are touched. A hint: without transparent huge pages, or on other systems, it changes
+// nothing.
 QByteArray hugePageBuffer(qsizetype size);
-
-// Asks for huge pages under the bytes of `buffer` (up to its size; resize it to what it will hold first)
-// when they span at least one huge page. Memory use hardly changes: pages still arrive only as they are
-// touched. A hint: without transparent huge pages, or on other systems, it does nothing.
-void preferHugePages(QByteArray &buffer);
 
 } // namespace vorn

@@ -128,10 +128,8 @@ bool readBytes(const QString &path, QByteArray *bytes, QString *error, qint64 ma
     QByteArray data = hugePageBuffer(qsizetype(std::min(file.size(), bound)) + 1);
     qsizetype size = 0;
     for (;;) {
-        if (size == data.size()) {
+        if (size == data.size())
             data.resize(qsizetype(std::min(bound + 1, qint64(size) * 2)));
-            preferHugePages(data);
-        }
         const qint64 got = file.read(data.data() + size, data.size() - size);
         if (got < 0) {
             setError(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));

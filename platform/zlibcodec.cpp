@@ -61,8 +61,7 @@ QByteArray zlibInflate(QByteArrayView data, qsizetype maxSize)
             if (cap >= maxSize)
                 throw Error(QStringLiteral("the data inflates to more than %1 bytes").arg(maxSize));
             cap = std::min<qsizetype>(maxSize, cap * 2);
-            out.resize(cap);
-            preferHugePages(out);
+            out.resize(cap); // moves the mapping, huge-page advice included, without copying
         }
         zs.next_out = reinterpret_cast<Bytef *>(out.data() + produced);
         zs.avail_out = uInt(std::min<qsizetype>(cap - produced, 1 << 30));
