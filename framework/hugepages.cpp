@@ -22,6 +22,12 @@ void adviseHugePages(QByteArray &buffer)
     const std::uintptr_t first = start / page * page;
     const std::uintptr_t end = (start + std::uintptr_t(buffer.size()) + page - 1) / page * page;
     ::madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+    // The allocator's own bookkeeping at the start has already brought in a small page, and a huge page is
+    // only placed where none is: collapse the first huge page now. Systems before Linux 6.1 (and the C
+    // library's headers of that time) do not know the request; they refuse it, leaving small pages there.
+    constexpr int kCollapse = 25; // MADV_COLLAPSE
+    if (first % std::uintptr_t(kHugePage) == 0 && end - first >= std::uintptr_t(kHugePage))
+        ::madvise(reinterpret_cast<void *>(first), std::size_t(kHugePage), kCollapse);
 #else
     (void)buffer;
 #endif
