@@ -410,7 +410,8 @@ TEST(TextForm, BinaryValuesAreLinesOfHexDigits)
 {
     const auto textOf = [](const QString &value) { return QStringLiteral("object A: TX\n  B = %1\nend\n").arg(value); };
     const auto bytesOf = [](const QString &text) {
-        ValueReader r(textToStream(text));
+        const QByteArray stream = textToStream(text);
+        ValueReader r(stream);
         r.take(4);
         for (int i = 0; i < 3; ++i) // class, name, property name
             r.readShortString();
