@@ -263,7 +263,7 @@ void PackSkin(benchmark::State &state)
         const QByteArray stream = utf8TextToStream(text);
         {
             auto form = newLauncherForm();
-            readComponentStream(stream, *form);
+            checkComponentStream(stream, *form);
         }
         benchmark::DoNotOptimize(encodeSkinLayers(stream));
     }

@@ -101,21 +101,28 @@ int pack(const QStringList &argv)
         text = text.sliced(3);
     const qsizetype skipped = file.bytes().size() - text.size();
     const auto release = [&](qsizetype consumed) { file.release(skipped + consumed); };
-    // Decoding would turn a damaged byte into U+FFFD and store that in the skin without a word.
-    if (const qsizetype line = textfile::invalidUtf8Line(text, release))
-        return fail("skin", QStringLiteral("%1: line %2 is not valid UTF-8").arg(a.positional[0]).arg(line));
     QByteArray stream;
+    QString parseError;
+    bool replacedInvalid = false;
     try {
-        stream = utf8TextToStream(text, release);
+        stream = utf8TextToStream(text, release, &replacedInvalid);
     } catch (const Error &e) {
-        return fail("skin", QStringLiteral("%1: %2").arg(a.positional[0], e.message()));
+        parseError = e.message();
     }
+    // Decoding turns a damaged byte into U+FFFD, which must not go into the skin without a word. The damage
+    // is named before any error it may have led to; the text is gone through again only to find its line.
+    if (replacedInvalid || !parseError.isEmpty())
+        if (const qsizetype line = textfile::invalidUtf8Line(text, release))
+            return fail("skin", QStringLiteral("%1: line %2 is not valid UTF-8").arg(a.positional[0]).arg(line));
+    if (!parseError.isEmpty())
+        return fail("skin", QStringLiteral("%1: %2").arg(a.positional[0], parseError));
     file.close();
     {
-        // The stream must read as a launcher form before it becomes a skin.
+        // The stream must read as a launcher form before it becomes a skin. The form goes at the end of
+        // this block, before the stream does.
         ReadReport report;
         auto form = newLauncherForm();
-        readComponentStream(stream, *form, &report);
+        checkComponentStream(stream, *form, &report);
         for (const QString &s : report.skipped)
             fail("skin", QStringLiteral("warning: %1").arg(s), 0);
     }

@@ -101,6 +101,15 @@ QByteArray blowfishKey(const QString &password)
 
 QByteArray blowfishEncryptWithIv(QByteArrayView plain, const QString &password, QByteArrayView iv)
 {
+    // The message is copied once, into the place it is enciphered in.
+    QByteArray out;
+    out.reserve(plain.size() + kBlock);
+    out.append(plain.data(), plain.size());
+    return blowfishEncryptInPlaceWithIv(std::move(out), password, iv);
+}
+
+QByteArray blowfishEncryptInPlaceWithIv(QByteArray &&plain, const QString &password, QByteArrayView iv)
+{
     const QByteArray key = blowfishKey(password);
     const qsizetype n = plain.size();
     if (n == 0)
@@ -109,41 +118,45 @@ QByteArray blowfishEncryptWithIv(QByteArrayView plain, const QString &password, 
         throw Error(QStringLiteral("The initialisation vector must have 8 bytes."));
     BlockCipher encryptor(BlockCipher::Algorithm::Blowfish, key, BlockCipher::Direction::Encrypt);
 
-    QByteArray out(kBlock + n, Qt::Uninitialized);
-    std::memcpy(out.data(), iv.data(), kBlock);
-    const uint8_t *p = bytesOf(plain);
-    uint8_t *c = bytesOf(out) + kBlock;
+    // The cipher goes one block up from the message, into the same bytes, and the IV into the block freed.
+    QByteArray out = std::move(plain);
+    out.resize(kBlock + n);
+    uint8_t *p = bytesOf(out);
+    uint8_t *c = p + kBlock;
 
     if (n < kBlock) {
-        cfb8(encryptor, bytesOf(iv), p, c, n, true);
+        Block message;
+        std::memcpy(message.data(), p, static_cast<size_t>(n));
+        cfb8(encryptor, bytesOf(iv), message.data(), c, n, true);
+        std::memcpy(p, iv.data(), kBlock);
         return out;
     }
     const qsizetype m = n / kBlock; // full blocks
     const qsizetype r = n % kBlock; // tail bytes
     const qsizetype chained = r == 0 ? m : m - 1;
-    const uint8_t *previous = bytesOf(iv);
-    for (qsizetype i = 0; i < chained; ++i) {
-        uint8_t *block = c + i * kBlock;
-        std::memcpy(block, p + i * kBlock, kBlock);
-        xorInto(block, previous);
-        encryptor.apply(block);
-        previous = block;
-    }
+    // The last full block and the tail, before the chained blocks overwrite them.
+    std::array<uint8_t, 2 * kBlock> end;
+    if (r != 0)
+        std::memcpy(end.data(), p + (m - 1) * kBlock, static_cast<size_t>(kBlock + r));
+    Block previous;
+    std::memcpy(previous.data(), iv.data(), kBlock);
+    encryptor.encryptChained(p, c, chained, previous.data());
     if (r != 0) {
         // The last full block is enciphered, its tail end carries the message tail into one more block, and
         // only the head of the last full block's cipher is kept, so the output grows by the IV alone.
         Block last;
-        std::memcpy(last.data(), p + (m - 1) * kBlock, kBlock);
-        xorInto(last.data(), previous);
+        std::memcpy(last.data(), end.data(), kBlock);
+        xorInto(last.data(), previous.data());
         encryptor.apply(last.data());
         Block q;
-        std::memcpy(q.data(), p + m * kBlock, static_cast<size_t>(r));
+        std::memcpy(q.data(), end.data() + kBlock, static_cast<size_t>(r));
         std::memcpy(q.data() + r, last.data() + r, static_cast<size_t>(kBlock - r));
-        xorInto(q.data(), previous);
+        xorInto(q.data(), previous.data());
         encryptor.apply(q.data());
         std::memcpy(c + (m - 1) * kBlock, q.data(), kBlock);
         std::memcpy(c + m * kBlock, last.data(), static_cast<size_t>(r));
     }
+    std::memcpy(p, iv.data(), kBlock);
     return out;
 }
 
@@ -158,50 +171,81 @@ QByteArray blowfishEncrypt(QByteArrayView plain, const QString &password)
     return detail::blowfishEncryptWithIv(plain, password, crypto::randomBytes(kBlock));
 }
 
-QByteArray blowfishDecrypt(QByteArrayView cipher, const QString &password)
+QByteArray blowfishEncryptInPlace(QByteArray &&plain, const QString &password)
 {
-    const QByteArray key = detail::blowfishKey(password);
-    if (cipher.isEmpty())
+    detail::blowfishKey(password);
+    if (plain.isEmpty())
         return {};
-    if (cipher.size() < kBlock)
-        throw Error(QStringLiteral("The enciphered data is too short (%1 bytes); it cannot hold the 8-byte "
-                                   "initialisation vector.")
-                        .arg(cipher.size()));
-    const uint8_t *iv = bytesOf(cipher);
-    const uint8_t *c = iv + kBlock;
-    const qsizetype n = cipher.size() - kBlock;
-    QByteArray out(n, Qt::Uninitialized);
-    if (n == 0)
-        return out;
-    uint8_t *p = bytesOf(out);
+    return detail::blowfishEncryptInPlaceWithIv(std::move(plain), password, crypto::randomBytes(kBlock));
+}
 
+namespace {
+
+// Deciphers the `n` message bytes at `c`, behind the IV `iv`, into `p`, which may be `c` itself.
+void blowfishDecipher(const QByteArray &key, const uint8_t *iv, const uint8_t *c, uint8_t *p, qsizetype n)
+{
+    if (n == 0)
+        return;
     if (n < kBlock) {
         BlockCipher encryptor(BlockCipher::Algorithm::Blowfish, key, BlockCipher::Direction::Encrypt);
         cfb8(encryptor, iv, c, p, n, false);
-        return out;
+        return;
     }
     BlockCipher decryptor(BlockCipher::Algorithm::Blowfish, key, BlockCipher::Direction::Decrypt);
     const qsizetype m = n / kBlock;
     const qsizetype r = n % kBlock;
     const qsizetype chained = r == 0 ? m : m - 1;
-    // Chained blocks decrypt independently, so they go to the primitive in one call.
-    decryptor.apply(c, p, chained);
-    for (qsizetype i = 0; i < chained; ++i)
-        xorInto(p + i * kBlock, i == 0 ? iv : c + (i - 1) * kBlock);
+    // The chained blocks end before the last full one, so the tail's bytes are still there afterwards.
+    Block previous;
+    std::memcpy(previous.data(), iv, kBlock);
+    decryptor.decryptChained(c, p, chained, previous.data());
     if (r != 0) {
-        const uint8_t *previous = chained == 0 ? iv : c + (chained - 1) * kBlock;
         Block q;
         std::memcpy(q.data(), c + (m - 1) * kBlock, kBlock); // X
         decryptor.apply(q.data());
-        xorInto(q.data(), previous);
+        xorInto(q.data(), previous.data());
         Block last;
         std::memcpy(last.data(), c + m * kBlock, static_cast<size_t>(r)); // H
         std::memcpy(last.data() + r, q.data() + r, static_cast<size_t>(kBlock - r));
         decryptor.apply(last.data());
-        xorInto(last.data(), previous);
+        xorInto(last.data(), previous.data());
         std::memcpy(p + (m - 1) * kBlock, last.data(), kBlock);
         std::memcpy(p + m * kBlock, q.data(), static_cast<size_t>(r));
     }
+}
+
+// The length check of both decipher forms; returns the key.
+QByteArray checkedDecipherKey(qsizetype cipherSize, const QString &password)
+{
+    QByteArray key = detail::blowfishKey(password);
+    if (cipherSize > 0 && cipherSize < kBlock)
+        throw Error(QStringLiteral("The enciphered data is too short (%1 bytes); it cannot hold the 8-byte "
+                                   "initialisation vector.")
+                        .arg(cipherSize));
+    return key;
+}
+
+} // namespace
+
+QByteArray blowfishDecrypt(QByteArrayView cipher, const QString &password)
+{
+    const QByteArray key = checkedDecipherKey(cipher.size(), password);
+    if (cipher.isEmpty())
+        return {};
+    QByteArray out(cipher.size() - kBlock, Qt::Uninitialized);
+    blowfishDecipher(key, bytesOf(cipher), bytesOf(cipher) + kBlock, bytesOf(out), out.size());
+    return out;
+}
+
+QByteArray blowfishDecryptInPlace(QByteArray &&cipher, const QString &password)
+{
+    const QByteArray key = checkedDecipherKey(cipher.size(), password);
+    if (cipher.isEmpty())
+        return {};
+    QByteArray out = std::move(cipher);
+    uint8_t *iv = bytesOf(out);
+    blowfishDecipher(key, iv, iv + kBlock, iv + kBlock, out.size() - kBlock);
+    out.remove(0, kBlock); // moves the start of the bytes, not the bytes
     return out;
 }
 
@@ -229,18 +273,18 @@ void writeAll(QIODevice &destination, const QByteArray &bytes)
 void BlowfishEncryptStream(QIODevice &source, QIODevice &destination, const QString &password)
 {
     detail::blowfishKey(password);
-    writeAll(destination, blowfishEncrypt(readWholeSource(source), password));
+    writeAll(destination, blowfishEncryptInPlace(readWholeSource(source), password));
 }
 
 void BlowfishDecryptStream(QIODevice &source, QIODevice &destination, const QString &password)
 {
     detail::blowfishKey(password);
-    writeAll(destination, blowfishDecrypt(readWholeSource(source), password));
+    writeAll(destination, blowfishDecryptInPlace(readWholeSource(source), password));
 }
 
 QString BlowfishDecryptString(const QByteArray &base64Text, const QString &password)
 {
-    const QByteArray plain = blowfishDecrypt(base64DecodeGroups(base64Text), password);
+    const QByteArray plain = blowfishDecryptInPlace(base64DecodeGroups(base64Text), password);
     QString text(plain.size() / 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i)
         text[i] = QChar(

@@ -30,6 +30,10 @@ QByteArray blowfishEncrypt(QByteArrayView plain, const QString &password);
 // Inverse of blowfishEncrypt. A wrong password gives meaningless bytes, not an error; input of 1 to 7 bytes
 // is an error since it cannot hold the IV.
 QByteArray blowfishDecrypt(QByteArrayView cipher, const QString &password);
+// The same, turning the bytes given in place instead of into a copy: skins of hundreds of megabytes are
+// enciphered and deciphered in one pass over one buffer.
+QByteArray blowfishEncryptInPlace(QByteArray &&plain, const QString &password);
+QByteArray blowfishDecryptInPlace(QByteArray &&cipher, const QString &password);
 
 // The same over streams: the whole source is read from its start, the result is written at the
 // destination's current position. Throws vorn::Error when reading or writing fails.
@@ -67,6 +71,7 @@ QString FileMd5Text(const QString &fileName);
 namespace detail {
 // blowfishEncrypt with a given IV instead of a random one, so tests can check exact cipher bytes.
 QByteArray blowfishEncryptWithIv(QByteArrayView plain, const QString &password, QByteArrayView iv);
+QByteArray blowfishEncryptInPlaceWithIv(QByteArray &&plain, const QString &password, QByteArrayView iv);
 // The Blowfish key bytes derived from a password (UTF-16LE bytes, or their SHA-1 beyond 56 bytes).
 QByteArray blowfishKey(const QString &password);
 } // namespace detail

@@ -8,6 +8,8 @@
 #include <openssl/provider.h>
 #include <openssl/rand.h>
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <climits>
 
@@ -70,7 +72,9 @@ void ensureProviders()
 
 // Blowfish runs on OpenSSL's low-level key schedule. Our cipher modes hand the primitive one 8-byte block
 // at a time, and an EVP call costs more than enciphering the block; the low-level functions (deprecated in
-// OpenSSL 3, still shipped) compute the very transform the legacy provider's BF-ECB does.
+// OpenSSL 3, still shipped) compute the very transform the legacy provider's BF-ECB does. The chained forms
+// call the bare round function on the block's two words, as OpenSSL's own CBC does: going through
+// BF_ecb_encrypt and a second pass for the chaining cost the skin cipher about a fifth more than that.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
@@ -129,6 +133,47 @@ void BlockCipher::apply(const uint8_t *in, uint8_t *out, qsizetype blocks)
         out += now * kBlockSize;
         blocks -= now;
     }
+}
+
+uint64_t BlockCipher::transform(uint64_t block)
+{
+    if (m_blowfish) {
+        BF_LONG words[2] = {static_cast<BF_LONG>(block >> 32), static_cast<BF_LONG>(block)};
+        if (m_encrypt)
+            BF_encrypt(words, m_blowfish.get());
+        else
+            BF_decrypt(words, m_blowfish.get());
+        return uint64_t(words[0]) << 32 | words[1];
+    }
+    uint8_t bytes[kBlockSize];
+    qToBigEndian(block, bytes);
+    apply(bytes);
+    return qFromBigEndian<uint64_t>(bytes);
+}
+
+void BlockCipher::encryptChained(const uint8_t *in, uint8_t *out, qsizetype blocks, uint8_t *chain)
+{
+    uint64_t previous = qFromBigEndian<uint64_t>(chain);
+    uint64_t next = blocks > 0 ? qFromBigEndian<uint64_t>(in) : 0;
+    for (qsizetype i = 0; i < blocks; ++i) {
+        const uint64_t plain = next;
+        if (i + 1 < blocks) // before `out` may overwrite it
+            next = qFromBigEndian<uint64_t>(in + (i + 1) * kBlockSize);
+        previous = transform(plain ^ previous);
+        qToBigEndian(previous, out + i * kBlockSize);
+    }
+    qToBigEndian(previous, chain);
+}
+
+void BlockCipher::decryptChained(const uint8_t *in, uint8_t *out, qsizetype blocks, uint8_t *chain)
+{
+    uint64_t previous = qFromBigEndian<uint64_t>(chain);
+    for (qsizetype i = 0; i < blocks; ++i) {
+        const uint64_t cipher = qFromBigEndian<uint64_t>(in + i * kBlockSize);
+        qToBigEndian(transform(cipher) ^ previous, out + i * kBlockSize);
+        previous = cipher;
+    }
+    qToBigEndian(previous, chain);
 }
 
 #pragma GCC diagnostic pop

@@ -1,7 +1,7 @@
 #pragma once
 // Thin wrappers over OpenSSL libcrypto for the primitives the program's ciphers are built on: single-block
 // Blowfish and DES, SHA-1, MD5 and random bytes. The cipher modes are ours (ciphers.h); from OpenSSL we take
-// only electronic-codebook transforms of whole 8-byte blocks.
+// only the transforms of whole 8-byte blocks.
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -35,7 +35,17 @@ public:
     void apply(const uint8_t *in, uint8_t *out, qsizetype blocks);
     void apply(uint8_t *block) { apply(block, block, 1); }
 
+    // Cipher-block chaining over `blocks` whole blocks, in one pass: `chain` holds the block to chain from
+    // (the IV) and on return the last cipher block, from which a following call would chain. Each block is
+    // read before the block before it is written, so `out` may equal `in`, and when enciphering it may
+    // also lie one block after `in` (a message turned in place, moved up to make room for its IV).
+    void encryptChained(const uint8_t *in, uint8_t *out, qsizetype blocks, uint8_t *chain);
+    void decryptChained(const uint8_t *in, uint8_t *out, qsizetype blocks, uint8_t *chain);
+
 private:
+    // One block held as a big-endian number, as Blowfish's rounds see it.
+    uint64_t transform(uint64_t block);
+
     EVP_CIPHER_CTX *m_ctx = nullptr;       // DES
     std::unique_ptr<bf_key_st> m_blowfish; // Blowfish key schedule
     bool m_encrypt = true;

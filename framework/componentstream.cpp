@@ -170,8 +170,10 @@ public:
 
 class Reader {
 public:
-    Reader(const QByteArray &bytes, Component &root, ReadReport *report, const StreamLimits &limits)
-        : r(bytes), m_root(root), m_report(report), m_limits(limits)
+    // With `borrowBinaries`, binary values go to the components as references to `bytes` instead of copies.
+    Reader(const QByteArray &bytes, Component &root, ReadReport *report, const StreamLimits &limits,
+           bool borrowBinaries = false)
+        : r(bytes), m_root(root), m_report(report), m_limits(limits), m_borrowBinaries(borrowBinaries)
     {
     }
 
@@ -497,7 +499,9 @@ private:
         }
         if (t != ValueType::Binary)
             wrongType(t, depth);
-        const QByteArray bytes = r.readBinaryPayload();
+        const QByteArrayView view = r.readBinaryView();
+        const QByteArray bytes =
+            m_borrowBinaries ? QByteArray::fromRawData(view.data(), view.size()) : view.toByteArray();
         QString error;
         if (!d.read(obj, bytes, &error))
             throw PropertyError{error.isEmpty() ? QStringLiteral("data not accepted") : error};
@@ -538,6 +542,7 @@ private:
     Component &m_root;
     ReadReport *m_report;
     StreamLimits m_limits;
+    bool m_borrowBinaries;
     int m_count = 0;
     std::vector<Component *> m_loaded;
     std::vector<Fixup> m_fixups;
@@ -593,6 +598,11 @@ std::vector<Component *> readComponentList(const QByteArray &stream, Component &
 void readComponentStream(const QByteArray &stream, Component &root, ReadReport *report, const StreamLimits &limits)
 {
     Reader(stream, root, report, limits).run();
+}
+
+void checkComponentStream(const QByteArray &stream, Component &root, ReadReport *report, const StreamLimits &limits)
+{
+    Reader(stream, root, report, limits, true).run();
 }
 
 } // namespace vorn

@@ -27,6 +27,12 @@ QByteArray writeComponentStream(const Component &root);
 // property errors are skipped and listed in `report`.
 void readComponentStream(const QByteArray &stream, Component &root, ReadReport *report = nullptr,
                          const StreamLimits &limits = {});
+// The same for a stream that is read only to be checked: binary values (the bytes of pictures) are not
+// copied, the components refer to the bytes of `stream` instead. So `root` and what it read must be gone
+// before `stream` changes or goes. Pictures are most of a big skin, and copying them cost a check more
+// than parsing the rest.
+void checkComponentStream(const QByteArray &stream, Component &root, ReadReport *report = nullptr,
+                          const StreamLimits &limits = {});
 
 // Writes several components (never the root) with their children as a component list: each behind its
 // own signature, the list ended by a zero byte. `root` is the form they belong to.

@@ -1,5 +1,6 @@
 #include "framework/textform.h"
 
+#include "framework/hugepages.h"
 #include "framework/utf8.h"
 #include "framework/valuecodec.h"
 
@@ -174,7 +175,16 @@ private:
     // pictures this is most of the work of a dump.
     void writeBinary(QByteArrayView bytes, int level)
     {
-        static const char kHex[] = "0123456789ABCDEF";
+        // The two digits of every byte value, so that each byte is one lookup and one two-byte store.
+        static const auto kDigitPairs = [] {
+            const char hex[] = "0123456789ABCDEF";
+            std::array<char, 512> pairs;
+            for (int v = 0; v < 256; ++v) {
+                pairs[size_t(2 * v)] = hex[v >> 4];
+                pairs[size_t(2 * v + 1)] = hex[v & 15];
+            }
+            return pairs;
+        }();
         constexpr qsizetype kLineBytes = 32;
         const qsizetype indentWidth = qsizetype(level + 1) * 2;
         const qsizetype lineWidth = 1 + indentWidth + 2 * kLineBytes; // '\n', indent, digits
@@ -191,10 +201,9 @@ private:
                 *d++ = '\n';
                 std::memset(d, ' ', size_t(indentWidth));
                 d += indentWidth;
-                for (qsizetype k = 0; k < n; ++k) {
-                    *d++ = kHex[b[i + k] >> 4];
-                    *d++ = kHex[b[i + k] & 15];
-                }
+                for (qsizetype k = 0; k < n; ++k)
+                    std::memcpy(d + 2 * k, &kDigitPairs[size_t(2 * b[i + k])], 2);
+                d += 2 * n;
                 i += n;
             }
             out.truncate(d - out.constData()); // the last line may be short
@@ -328,7 +337,8 @@ struct Token {
 // copied into UTF-16 first. Bytes that are not valid UTF-8 read as U+FFFD.
 class Lexer {
 public:
-    explicit Lexer(QByteArrayView text) : s(text) {}
+    // `replacedInvalid`, when given, is set as soon as bytes that are not valid UTF-8 are read as U+FFFD.
+    Lexer(QByteArrayView text, bool *replacedInvalid) : s(text), m_replacedInvalid(replacedInvalid) {}
 
     Token next()
     {
@@ -374,10 +384,30 @@ public:
     void hexUntil(char end, QByteArray &out, int startLine)
     {
         const qsizetype start = out.size();
-        out.resize(start + (s.size() - p) / 2);
+        const qsizetype most = start + (s.size() - p) / 2;
+        if (most > out.capacity()) {
+            QByteArray bigger = hugePageBuffer(most);
+            std::memcpy(bigger.data(), out.constData(), size_t(start));
+            out = std::move(bigger);
+        }
+        out.resize(most);
         char *d = out.data() + start;
         int high = -1;
-        while (p < s.size() && s[p] != end) {
+        const auto *text = reinterpret_cast<const unsigned char *>(s.data());
+        for (;;) {
+            // Runs of digits, as whole lines of them are, go two at a time.
+            if (high < 0) {
+                qsizetype i = p;
+                for (; i + 1 < s.size(); i += 2) {
+                    const int first = hexDigit(text[i]), second = hexDigit(text[i + 1]);
+                    if ((first | second) < 0)
+                        break;
+                    *d++ = char(first << 4 | second);
+                }
+                p = i;
+            }
+            if (p >= s.size() || s[p] == end)
+                break;
             const unsigned char ch = uchar(s[p]);
             const int digit = hexDigit(ch);
             if (digit >= 0) {
@@ -393,7 +423,7 @@ public:
             int length = 1;
             if (ch == '\n')
                 ++line;
-            else if (!QChar::isSpace(at(p, &length)))
+            else if (ch != ' ' && !QChar::isSpace(at(p, &length)))
                 fail(startLine, QStringLiteral("hex digits expected"));
             p += length;
         }
@@ -415,16 +445,17 @@ public:
 private:
     static int hexDigit(unsigned char c)
     {
-        static const auto table = [] {
-            std::array<signed char, 256> t;
-            t.fill(-1);
+        static constexpr auto kTable = [] {
+            std::array<signed char, 256> t{};
+            for (signed char &v : t)
+                v = -1;
             for (int i = 0; i < 10; ++i)
-                t['0' + i] = char(i);
+                t[size_t('0' + i)] = static_cast<signed char>(i);
             for (int i = 0; i < 6; ++i)
-                t['A' + i] = t['a' + i] = char(10 + i);
+                t[size_t('A' + i)] = t[size_t('a' + i)] = static_cast<signed char>(10 + i);
             return t;
         }();
-        return table[c];
+        return kTable[c];
     }
 
     // The code point at byte i and its length in bytes.
@@ -437,6 +468,7 @@ private:
         }
         const int n = utf8SequenceLength(b, s.size() - i);
         if (n == 0) {
+            noteInvalid();
             *length = 1;
             return 0xFFFD;
         }
@@ -475,6 +507,7 @@ private:
                     const qsizetype start = p;
                     while (p < s.size() && s[p] != '\'' && s[p] != '\n')
                         ++p;
+                    checkUtf8(start, p);
                     t.str += QString::fromUtf8(s.sliced(start, p - start));
                     if (p >= s.size() || s[p] == '\n')
                         fail(line, QStringLiteral("unterminated text"));
@@ -557,15 +590,33 @@ private:
         return t;
     }
 
+    void noteInvalid() const
+    {
+        if (m_replacedInvalid)
+            *m_replacedInvalid = true;
+    }
+    // For bytes decoded without going through `at`: every byte of the text goes through one or the other.
+    void checkUtf8(qsizetype from, qsizetype to)
+    {
+        const auto *b = reinterpret_cast<const unsigned char *>(s.data());
+        for (qsizetype i = from; i < to;) {
+            const int n = b[i] < 0x80 ? 1 : utf8SequenceLength(b + i, to - i);
+            if (n == 0)
+                return noteInvalid();
+            i += n;
+        }
+    }
+
     QByteArrayView s;
     qsizetype p = 0;
     int line = 1;
+    bool *m_replacedInvalid;
 };
 
 class TextReader {
 public:
-    TextReader(QByteArrayView utf8, const std::function<void(qsizetype)> &consumed)
-        : lex(utf8), w(out), m_consumed(consumed)
+    TextReader(QByteArrayView utf8, const std::function<void(qsizetype)> &consumed, bool *replacedInvalid = nullptr)
+        : lex(utf8, replacedInvalid), w(out), m_consumed(consumed)
     {
         advance();
     }
@@ -820,9 +871,11 @@ QByteArray utf8TextToStream(QByteArrayView utf8)
     return TextReader(utf8, {}).run();
 }
 
-QByteArray utf8TextToStream(QByteArrayView utf8, const std::function<void(qsizetype)> &consumed)
+QByteArray utf8TextToStream(QByteArrayView utf8, const std::function<void(qsizetype)> &consumed, bool *replacedInvalid)
 {
-    return TextReader(utf8, consumed).run();
+    if (replacedInvalid)
+        *replacedInvalid = false;
+    return TextReader(utf8, consumed, replacedInvalid).run();
 }
 
 QByteArray textToStream(const QString &text)

@@ -26,8 +26,12 @@ QByteArray textToStream(const QString &text);
 // The same for UTF-8 text (bytes that are not valid UTF-8 read as U+FFFD), without a UTF-16 copy.
 QByteArray utf8TextToStream(QByteArrayView utf8);
 // The same, telling `consumed` every few megabytes how many bytes of the text lie behind the reader for
-// good, so that a caller reading a mapped file can give them back.
-QByteArray utf8TextToStream(QByteArrayView utf8, const std::function<void(qsizetype consumed)> &consumed);
+// good, so that a caller reading a mapped file can give them back. `replacedInvalid`, when given, tells
+// whether bytes that are not valid UTF-8 were read as U+FFFD, also when the conversion then throws: every
+// byte of the text up to the end or the error is checked, so a caller that refuses such text need not go
+// through it a second time unless this is set or the conversion failed.
+QByteArray utf8TextToStream(QByteArrayView utf8, const std::function<void(qsizetype consumed)> &consumed,
+                            bool *replacedInvalid = nullptr);
 
 // The same for a component list (components each behind a signature, ended by a zero byte) and a text
 // of several object blocks.

@@ -62,7 +62,7 @@ XmlLimits listXmlLimits()
 
 QByteArray encodeListLayers(QByteArrayView xml)
 {
-    return blowfishEncrypt(zlibCompress(xml, -1), keys::listSaveKeyText());
+    return blowfishEncryptInPlace(zlibCompress(xml, -1), keys::listSaveKeyText());
 }
 
 QByteArray decodeListLayers(QByteArrayView data)

@@ -1,5 +1,6 @@
 #include "platform/textfile.h"
 
+#include "framework/hugepages.h"
 #include "framework/utf8.h"
 #include "platform/ansicodepage.h"
 #include "platform/atomicfile.h"
@@ -7,6 +8,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace vorn::textfile {
@@ -31,6 +35,18 @@ QString decodeUtf16(const QByteArray &bytes, qsizetype offset, bool bigEndian)
     return out;
 }
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// Line breaks in eight ASCII bytes: a byte of `word ^ "\n\n..."` is zero just where `word` has a break, and
+// adding 0x7F to a byte below 0x80 sets its high bit unless it is zero (without carrying into the next).
+// The multiplication adds up the eight marks in the top byte.
+int newlinesIn(std::uint64_t word)
+{
+    const std::uint64_t x = word ^ 0x0A0A0A0A0A0A0A0A;
+    const std::uint64_t nonzero = ((x + 0x7F7F7F7F7F7F7F7F) & kHighBits) >> 7;
+    return 8 - int((nonzero * 0x0101010101010101) >> 56);
+}
+
 } // namespace
 
 qsizetype invalidUtf8Line(QByteArrayView bytes, const std::function<void(qsizetype)> &consumed)
@@ -40,6 +56,18 @@ qsizetype invalidUtf8Line(QByteArrayView bytes, const std::function<void(qsizety
     const qsizetype n = bytes.size();
     qsizetype line = 1, reported = 0;
     for (qsizetype i = 0; i < n;) {
+        if (n - i >= 8) {
+            // Plain ASCII, as nearly all of a text holding pictures is, goes eight bytes at a time.
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if ((word & kHighBits) == 0) {
+                line += newlinesIn(word);
+                i += 8;
+                if (consumed && i - reported >= kStep)
+                    consumed(reported = i);
+                continue;
+            }
+        }
         if (p[i] < 0x80) {
             line += p[i] == '\n';
             ++i;
@@ -94,24 +122,28 @@ bool readBytes(const QString &path, QByteArray *bytes, QString *error, qint64 ma
     QFile file;
     if (!openInputFile(file, path, error, maxSize))
         return false;
-    // Read with a bound even when the size looked fine: a file may grow while it is read.
-    QByteArray data;
-    data.reserve(file.size());
-    char buffer[64 * 1024];
+    // Read straight into the buffer, sized from the file with a byte to spare so that the end shows without
+    // growing it. Read with a bound even when the size looked fine: a file may grow while it is read.
+    const qint64 bound = std::max<qint64>(maxSize, 0);
+    QByteArray data = hugePageBuffer(qsizetype(std::min(file.size(), bound)) + 1);
+    qsizetype size = 0;
     for (;;) {
-        const qint64 got = file.read(buffer, sizeof buffer);
+        if (size == data.size())
+            data.resize(qsizetype(std::min(bound + 1, qint64(size) * 2)));
+        const qint64 got = file.read(data.data() + size, data.size() - size);
         if (got < 0) {
             setError(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
             return false;
         }
         if (got == 0)
             break;
-        if (data.size() + got > maxSize) {
+        size += qsizetype(got);
+        if (size > bound) {
             setError(error, QStringLiteral("%1 is larger than %2 bytes; it is not read.").arg(path).arg(maxSize));
             return false;
         }
-        data.append(buffer, got);
     }
+    data.truncate(size);
     *bytes = std::move(data);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "platform/zlibcodec.h"
 
 #include "framework/error.h"
+#include "framework/hugepages.h"
 
 #include <zlib.h>
 
@@ -13,8 +14,7 @@ QByteArray zlibCompress(QByteArrayView data, int level)
     z_stream zs{};
     if (deflateInit(&zs, level) != Z_OK)
         throw Error(QStringLiteral("zlib: cannot start compression"));
-    QByteArray out;
-    out.resize(qsizetype(deflateBound(&zs, uLong(data.size()))));
+    QByteArray out = hugePageBuffer(qsizetype(deflateBound(&zs, uLong(data.size()))));
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
     zs.next_out = reinterpret_cast<Bytef *>(out.data());
     // Feed in pieces that fit zlib's 32-bit counters.
@@ -45,10 +45,9 @@ QByteArray zlibInflate(QByteArrayView data, qsizetype maxSize)
         ~Guard() { inflateEnd(z); }
     } guard{&zs};
 
-    QByteArray out;
     // Start from a guess based on the input and grow as the output really arrives.
     qsizetype cap = std::min<qsizetype>(maxSize, std::max<qsizetype>(4096, data.size() * 4));
-    out.resize(cap);
+    QByteArray out = hugePageBuffer(cap);
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
     qsizetype inLeft = data.size();
     qsizetype produced = 0;
@@ -62,7 +61,7 @@ QByteArray zlibInflate(QByteArrayView data, qsizetype maxSize)
             if (cap >= maxSize)
                 throw Error(QStringLiteral("the data inflates to more than %1 bytes").arg(maxSize));
             cap = std::min<qsizetype>(maxSize, cap * 2);
-            out.resize(cap);
+            out.resize(cap); // moves the mapping, huge-page advice included, without copying
         }
         zs.next_out = reinterpret_cast<Bytef *>(out.data() + produced);
         zs.avail_out = uInt(std::min<qsizetype>(cap - produced, 1 << 30));

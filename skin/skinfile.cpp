@@ -13,15 +13,15 @@ namespace vorn {
 
 QByteArray encodeSkinLayers(const QByteArray &componentStream)
 {
-    return blowfishEncrypt(zlibCompress(componentStream, -1), keys::skinPassword());
+    return blowfishEncryptInPlace(zlibCompress(componentStream, -1), keys::skinPassword());
 }
 
 QByteArray encodeSkinLayers(QByteArray &&componentStream)
 {
     QByteArray stream = std::move(componentStream);
-    const QByteArray compressed = zlibCompress(stream, -1);
+    QByteArray compressed = zlibCompress(stream, -1);
     stream = QByteArray(); // not needed while the cipher layer is made
-    return blowfishEncrypt(compressed, keys::skinPassword());
+    return blowfishEncryptInPlace(std::move(compressed), keys::skinPassword());
 }
 
 QByteArray decodeSkinLayers(QByteArray &&data)
@@ -29,8 +29,8 @@ QByteArray decodeSkinLayers(QByteArray &&data)
     QByteArray enciphered = std::move(data);
     if (enciphered.size() < 8)
         throw Error(QStringLiteral("not a skin: %1 bytes are too few").arg(enciphered.size()));
-    QByteArray compressed = blowfishDecrypt(enciphered, keys::skinPassword());
-    enciphered = QByteArray(); // not needed while the stream grows
+    // Deciphered in place: the compressed layer takes the enciphered bytes' buffer.
+    const QByteArray compressed = blowfishDecryptInPlace(std::move(enciphered), keys::skinPassword());
     try {
         return zlibInflate(compressed, kMaxSkinStreamSize);
     } catch (const Error &e) {

@@ -179,6 +179,54 @@ TEST(Primitives, DesEcbVectors)
               desEncryptBlocks(hex("123456789ABCDEF0"), hex("0123456789ABCDEF")));
 }
 
+TEST(Primitives, ChainedBlocksMatchBlockByBlockChaining)
+{
+    // Both algorithms, each way, into another buffer, over the input itself and (enciphering) one block up
+    // from it, against chaining done here a block at a time; the chain ends on the last cipher block.
+    constexpr int kBlocks = 5;
+    const QByteArray iv = hex("0F1E2D3C4B5A6978");
+    const QByteArray plain = patternBytes(kBlocks * 8, 3);
+    const std::pair<BlockCipher::Algorithm, QByteArray> keys[] = {
+        {BlockCipher::Algorithm::Blowfish, QByteArray("chained key")},
+        {BlockCipher::Algorithm::Des, hex("133457799BBCDFF1")},
+    };
+    for (const auto &[algorithm, key] : keys) {
+        SCOPED_TRACE(int(algorithm));
+        QByteArray expected;
+        QByteArray previous = iv;
+        for (int i = 0; i < kBlocks; ++i) {
+            QByteArray block = plain.mid(i * 8, 8);
+            for (int k = 0; k < 8; ++k)
+                block[k] = char(block[k] ^ previous[k]);
+            previous = ecb(algorithm, key, block, BlockCipher::Direction::Encrypt);
+            expected += previous;
+        }
+        for (qsizetype offset : {-1, 0, 8}) { // another buffer, the same bytes, one block up
+            SCOPED_TRACE(offset);
+            for (const auto direction : {BlockCipher::Direction::Encrypt, BlockCipher::Direction::Decrypt}) {
+                const bool encrypt = direction == BlockCipher::Direction::Encrypt;
+                if (!encrypt && offset == 8)
+                    continue;
+                const QByteArray &input = encrypt ? plain : expected;
+                QByteArray buffer = input + QByteArray(8, '\0');
+                QByteArray separate(buffer.size(), '\0');
+                auto *in = reinterpret_cast<uint8_t *>(buffer.data());
+                uint8_t *out = offset < 0 ? reinterpret_cast<uint8_t *>(separate.data()) : in + offset;
+                QByteArray chain = iv;
+                BlockCipher cipher(algorithm, key, direction);
+                auto *chainBytes = reinterpret_cast<uint8_t *>(chain.data());
+                if (encrypt)
+                    cipher.encryptChained(in, out, kBlocks, chainBytes);
+                else
+                    cipher.decryptChained(in, out, kBlocks, chainBytes);
+                EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(out), kBlocks * 8).toHex(),
+                          (encrypt ? expected : plain).toHex());
+                EXPECT_EQ(chain.toHex(), expected.right(8).toHex());
+            }
+        }
+    }
+}
+
 TEST(Primitives, DigestsAndBadKeys)
 {
     EXPECT_EQ(crypto::sha1("abc").toHex().toUpper(), "A9993E364706816ABA3E25717850C26C9CD0D89D");
@@ -260,6 +308,30 @@ TEST(BlowfishCipher, MatchesReferenceChainingAndTailLayout)
     }
 }
 
+TEST(BlowfishCipher, InPlaceFormsGiveTheSameBytesAndLeaveSharedBytesAlone)
+{
+    const QString password = QStringLiteral("secret");
+    const QByteArray iv = hex("0102030405060708");
+    for (int n : {0, 1, 7, 8, 9, 15, 16, 17, 24, 63, 1000}) {
+        SCOPED_TRACE(n);
+        const QByteArray plain = patternBytes(n, n);
+        const QByteArray cipher = detail::blowfishEncryptWithIv(plain, password, iv);
+        // A buffer of its own is turned where it is; a shared one is copied first, its other holder unchanged.
+        QByteArray own(plain.constData(), plain.size());
+        EXPECT_EQ(detail::blowfishEncryptInPlaceWithIv(std::move(own), password, iv).toHex(), cipher.toHex());
+        QByteArray shared = plain;
+        EXPECT_EQ(detail::blowfishEncryptInPlaceWithIv(std::move(shared), password, iv), cipher);
+        EXPECT_EQ(plain, patternBytes(n, n));
+
+        QByteArray ownCipher(cipher.constData(), cipher.size());
+        EXPECT_EQ(blowfishDecryptInPlace(std::move(ownCipher), password).toHex(), plain.toHex());
+        QByteArray sharedCipher = cipher;
+        EXPECT_EQ(blowfishDecryptInPlace(std::move(sharedCipher), password), plain);
+        EXPECT_EQ(cipher, detail::blowfishEncryptWithIv(plain, password, iv));
+        EXPECT_EQ(blowfishDecrypt(blowfishEncryptInPlace(QByteArray(plain), password), password), plain);
+    }
+}
+
 TEST(BlowfishCipher, ShortMessagesUseEightBitFeedback)
 {
     const QString password = QStringLiteral("pw");
@@ -326,9 +398,14 @@ TEST(BlowfishCipher, RefusesEmptyPasswordAndTruncatedInput)
     expectError([] { blowfishEncrypt("abc", QString()); }, "no password");
     expectError([] { blowfishEncrypt("", QString()); }, "no password");
     expectError([] { blowfishDecrypt(QByteArray(16, 'x'), QString()); }, "no password");
-    for (int n = 1; n < 8; ++n)
+    expectError([] { blowfishEncryptInPlace("abc", QString()); }, "no password");
+    expectError([] { blowfishDecryptInPlace(QByteArray(16, 'x'), QString()); }, "no password");
+    for (int n = 1; n < 8; ++n) {
         expectError([n] { blowfishDecrypt(QByteArray(n, 'x'), QStringLiteral("pw")); }, "too short");
+        expectError([n] { blowfishDecryptInPlace(QByteArray(n, 'x'), QStringLiteral("pw")); }, "too short");
+    }
     EXPECT_TRUE(blowfishDecrypt(QByteArray(8, 'x'), QStringLiteral("pw")).isEmpty());
+    EXPECT_TRUE(blowfishDecryptInPlace(QByteArray(8, 'x'), QStringLiteral("pw")).isEmpty());
     EXPECT_TRUE(blowfishDecrypt(QByteArray(), QStringLiteral("pw")).isEmpty());
 }
 
@@ -710,6 +787,16 @@ TEST(TextFile, ReadingIsBoundedAndWritingAtomic)
     EXPECT_FALSE(textfile::readBytes("/dev/zero", &bytes, &error, 1024 * 1024));
     EXPECT_FALSE(textfile::readBytes(dir.filePath("missing"), &bytes, &error));
     EXPECT_FALSE(error.isEmpty());
+    // Exactly at the bound, and empty.
+    ASSERT_TRUE(textfile::readBytes(writeFile(other, "ten", QByteArray(10, 'y')), &bytes, &error, 10));
+    EXPECT_EQ(bytes, QByteArray(10, 'y'));
+    ASSERT_TRUE(textfile::readBytes(writeFile(other, "empty", {}), &bytes, &error, 10));
+    EXPECT_TRUE(bytes.isEmpty());
+    // A file that claims no size yet has bytes (as under /proc) is read whole, within the bound.
+    ASSERT_TRUE(textfile::readBytes("/proc/self/maps", &bytes, &error, 1 << 20));
+    EXPECT_TRUE(bytes.contains("[stack]"));
+    EXPECT_FALSE(textfile::readBytes("/proc/self/maps", &bytes, &error, 100));
+    EXPECT_TRUE(error.contains("larger")) << error.toStdString();
 
     const QString path = dir.filePath("out.txt");
     ASSERT_TRUE(textfile::atomicWrite(path, "old", &error));
@@ -719,6 +806,23 @@ TEST(TextFile, ReadingIsBoundedAndWritingAtomic)
     EXPECT_EQ(lines, QStringList{"new"});
     EXPECT_FALSE(textfile::atomicWrite(dir.filePath("no/such/folder/x"), "x", &error));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"out.txt"}));
+}
+
+TEST(TextFile, InvalidUtf8IsFoundOnItsLine)
+{
+    // Lines of every length put the breaks at every place within the eight bytes read at once; the damaged
+    // byte goes to every place too, behind ASCII and behind valid multi-byte characters.
+    for (const QByteArray &filler : {QByteArray("x"), QByteArray("\xE4\xB8\xAD")}) {
+        QByteArray text;
+        for (int length = 0; length < 12; ++length)
+            text += filler.repeated(length) + '\n';
+        EXPECT_EQ(textfile::invalidUtf8Line(text), 0);
+        for (qsizetype at = 0; at <= text.size(); ++at) {
+            SCOPED_TRACE(at);
+            const QByteArray damaged = text.left(at) + "\xFF" + text.mid(at);
+            EXPECT_EQ(textfile::invalidUtf8Line(damaged), 1 + text.left(at).count('\n'));
+        }
+    }
 }
 
 TEST(AnsiCodePage, ConversionSettingAndOverride)

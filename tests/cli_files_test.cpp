@@ -316,6 +316,12 @@ TEST_F(CliFiles, DamagedTextIsRefusedWithItsLine)
         {"a cut sequence", "object F: TuForm\n\n  Caption = '\xE6\xB5'\nend\n", "line 3 is not valid UTF-8"},
         {"an overlong form", "\xC0\xAF", "line 1 is not valid UTF-8"},
         {"a surrogate", "object F: TuForm\n  Hint = '\xED\xA0\x80'\nend\n", "line 2 is not valid UTF-8"},
+        {"in a name", "object F: TuForm\n  Ca\xFFption = 'a'\nend\n", "line 2 is not valid UTF-8"},
+        {"among hex digits", "object F: TuForm\n  Icon.Data = {\n    00\xE6\n    11}\nend\n",
+         "line 3 is not valid UTF-8"},
+        {"behind a syntax error", "object F: TuForm\n  Caption = \n  Hint = '\xFF'\nend\n",
+         "line 3 is not valid UTF-8"},
+        {"after the last end", "object F: TuForm\nend\n\xFF", "line 3 is not valid UTF-8"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -265,6 +265,32 @@ TEST(SkinFile, UnknownPropertiesAndWrongTypesAreSkipped)
     EXPECT_EQ(report.skipped.size(), 5) << report.skipped.join(u'\n').toStdString();
 }
 
+TEST(SkinFile, CheckingAStreamReadsAsReadingWithoutCopyingPictures)
+{
+    auto rich = richForm();
+    auto *start = new TuStartBtton(rich.get());
+    start->setName(QStringLiteral("Checked"));
+    start->setParent(rich.get());
+    start->picture()->setData(QByteArray("BM") + QByteArray(100, 'p'));
+    QByteArray stream = writeComponentStream(*rich);
+    // Something the reader skips, so that both reports have lines to compare.
+    stream = textToStream(streamToText(stream).replace(QStringLiteral("  Caption = "),
+                                                       QStringLiteral("  FutureProperty = 1\n  Caption = ")));
+    ReadReport read, checked;
+    auto a = newLauncherForm();
+    readComponentStream(stream, *a, &read);
+    auto b = newLauncherForm();
+    checkComponentStream(stream, *b, &checked);
+    EXPECT_EQ(checked.skipped, read.skipped);
+    EXPECT_FALSE(checked.skipped.isEmpty());
+    EXPECT_EQ(dump(*b), dump(*a));
+    // The checked form's picture is the stream's own bytes.
+    auto *picture = dynamic_cast<TuStartBtton *>(b->findComponent(QStringLiteral("Checked")))->picture();
+    const QByteArray data = picture->data();
+    EXPECT_EQ(data, QByteArray("BM") + QByteArray(100, 'p'));
+    EXPECT_TRUE(data.constData() >= stream.constData() && data.constData() < stream.constData() + stream.size());
+}
+
 TEST(SkinFile, FontCharsetsWrittenAsIdentifiersAreRead)
 {
     registerLauncherClasses();
@@ -378,6 +404,52 @@ TEST(TextForm, EveryValueTypeConverts)
     EXPECT_THROW(textToStream(QStringLiteral("object A: TX\n  P = \nend\n")), Error);
     EXPECT_THROW(textToStream(QStringLiteral("object A: TX\n  P = {ABC}\nend\n")), Error);
     EXPECT_THROW(textToStream(QStringLiteral("object A: TX\n")), Error);
+}
+
+TEST(TextForm, BinaryValuesAreLinesOfHexDigits)
+{
+    const auto textOf = [](const QString &value) { return QStringLiteral("object A: TX\n  B = %1\nend\n").arg(value); };
+    const auto bytesOf = [](const QString &text) {
+        const QByteArray stream = textToStream(text);
+        ValueReader r(stream);
+        r.take(4);
+        for (int i = 0; i < 3; ++i) // class, name, property name
+            r.readShortString();
+        EXPECT_EQ(r.readType(), ValueType::Binary);
+        return r.readBinaryPayload();
+    };
+
+    // Written 32 bytes a line in upper case, the last line short.
+    QByteArray bytes;
+    for (int i = 0; i < 33; ++i)
+        bytes.append(char(i * 8 + 7));
+    const QString digits = QString::fromLatin1(bytes.toHex().toUpper());
+    const QString text = textOf(QStringLiteral("{\n    %1\n    %2}").arg(digits.left(64), digits.mid(64)));
+    EXPECT_EQ(bytesOf(text), bytes);
+    EXPECT_EQ(streamToText(textToStream(text)), text);
+
+    // Read: digits in either case, spaces and line breaks anywhere between them.
+    const struct {
+        const char *value;
+        const char *result; // hex of the bytes read, or the error
+    } cases[] = {
+        {"{}", ""},
+        {"{\n    00FF10}", "00ff10"},
+        {"{ 0a Bc\n  dE }", "0abcde"},
+        {"{0 A}", "0a"},
+        {"{ABC}", "line 2: odd number of hex digits"},
+        {"{\n 0\n}", "line 2: odd number of hex digits"},
+        {"{0G}", "line 2: hex digits expected"},
+        {"{00", "line 2: hex digits expected"}, // "end" on the next line is no value
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        try {
+            EXPECT_EQ(bytesOf(textOf(QLatin1String(c.value))).toHex(), QByteArray(c.result));
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.result))) << e.what();
+        }
+    }
 }
 
 TEST(ValueCodec, ExtendedFloatsConvertExactlyForDoubles)

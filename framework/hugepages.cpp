@@ -1,0 +1,54 @@
+#include "framework/hugepages.h"
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#endif
+
+namespace vorn {
+
+namespace {
+
+constexpr qsizetype kHugePage = qsizetype(2) << 20;
+
+// Advises every page that holds bytes of `buffer`.
+void adviseHugePages(QByteArray &buffer)
+{
+#ifdef Q_OS_LINUX
+    static const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t first = start / page * page;
+    const std::uintptr_t end = (start + std::uintptr_t(buffer.size()) + page - 1) / page * page;
+    ::madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+    // The allocator's own bookkeeping at the start has already brought in a small page, and a huge page is
+    // only placed where none is: collapse the first huge page now. Systems before Linux 6.1 (and the C
+    // library's headers of that time) do not know the request; they refuse it, leaving small pages there.
+    constexpr int kCollapse = 25; // MADV_COLLAPSE
+    if (first % std::uintptr_t(kHugePage) == 0 && end - first >= std::uintptr_t(kHugePage))
+        ::madvise(reinterpret_cast<void *>(first), std::size_t(kHugePage), kCollapse);
+#else
+    (void)buffer;
+#endif
+}
+
+} // namespace
+
+QByteArray hugePageBuffer(qsizetype size)
+{
+    if (size < kHugePage)
+        return QByteArray(size, Qt::Uninitialized);
+    // An allocation this big gets a memory mapping of its own, and the system starts a mapping whose length
+    // is a whole number of huge pages on a huge-page boundary. The allocator and the byte array add a few
+    // dozen bytes of their own, so asking for a little less than such a length makes the mapping exactly
+    // that long, and the pages holding the bytes asked for are all of it.
+    constexpr qsizetype kBookkeeping = 2048;
+    const qsizetype whole = (size + kBookkeeping + kHugePage - 1) / kHugePage * kHugePage;
+    QByteArray buffer(whole - kBookkeeping, Qt::Uninitialized);
+    adviseHugePages(buffer);
+    buffer.truncate(size); // keeps the allocation
+    return buffer;
+}
+
+} // namespace vorn
