@@ -12,7 +12,7 @@ namespace vorn {
 ImageButtonWidget::ImageButtonWidget(TuImageButton &button) : m_button(button)
 {
     setAttribute(Qt::WA_Hover);
-    reloadPictures();
+    // The pictures are decoded when the peer applies all properties on attaching, once.
 }
 
 void ImageButtonWidget::reloadPictures()
