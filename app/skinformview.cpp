@@ -7,6 +7,8 @@
 #include "designer/formdesigner.h"
 #include "designer/skindocument.h"
 #include "framework/error.h"
+#include "propedit/designeditors.h"
+#include "propedit/editorservices.h"
 #include "propedit/propertygrid.h"
 #include "skin/launcherform.h"
 #include "skin/preview.h"
@@ -67,6 +69,17 @@ SkinFormView::SkinFormView(QWidget *parent)
     // The inspector shows what the designer selects (the properties all selected components share).
     connect(m_designer.get(), &FormDesigner::selectionChanged, this,
             [this] { m_inspector->inspect(m_designer->selection()); });
+    // Component editors' verbs, collection editors and the "属性(英文)" dock; their messages and files go
+    // through the program's dialog service.
+    m_editors = new DesignEditors(*m_designer, this);
+    editorServices().report = [](QWidget *parent, const QString &text) { dialogs::information(parent, text); };
+    editorServices().chooseFiles = [](QWidget *parent, bool save, const QString &title, const QString &filter,
+                                      bool many) {
+        Q_UNUSED(many); // the dialog service chooses one file at a time
+        const QString f = save ? dialogs::saveFileName(parent, title, QString(), filter, QString())
+                               : dialogs::openFileName(parent, title, QString(), filter);
+        return f.isEmpty() ? QStringList() : QStringList{f};
+    };
 
     auto action = [this](const QString &text, const QKeySequence &key, auto slot) {
         auto *a = new QAction(text, this);
@@ -129,6 +142,7 @@ SkinFormView::~SkinFormView()
 {
     // The designer lets go of the form before the document frees it; the panes no longer listen.
     m_designer->disconnect(this);
+    delete m_editors;
     m_inspector->setDocument(nullptr);
     m_picker->setDesigner(nullptr);
     m_designer.reset();
@@ -146,8 +160,9 @@ QString SkinFormView::filePath() const
 
 QList<QAction *> SkinFormView::toolBarActions() const
 {
-    return {m_openAction, m_saveAction,  m_saveAsAction, m_separator,     m_undoAction, m_redoAction,
-            m_snapAction, m_rulerAction, m_zoomAction,   m_previewAction, m_closeAction};
+    return {m_openAction,    m_saveAction, m_saveAsAction, m_separator,  m_undoAction,
+            m_redoAction,    m_snapAction, m_rulerAction,  m_zoomAction, m_editors->dockAction(),
+            m_previewAction, m_closeAction};
 }
 
 void SkinFormView::updateTitle()

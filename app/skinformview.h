@@ -13,6 +13,7 @@ class QScrollArea;
 namespace vorn {
 
 class ComponentPicker;
+class DesignEditors;
 class DesignCanvas;
 class PropertyGrid;
 class FormDesigner;
@@ -36,6 +37,7 @@ public:
     FormDesigner &designer() const { return *m_designer; }
     PropertyGrid &inspector() const { return *m_inspector; }
     ComponentPicker &picker() const { return *m_picker; }
+    DesignEditors &editors() const { return *m_editors; }
 
     // Saves to the document's path, or asks for one; false when nothing was written.
     bool save();
@@ -55,6 +57,7 @@ private:
     bool m_template = false;
     PropertyGrid *m_inspector;
     ComponentPicker *m_picker;
+    DesignEditors *m_editors;
     DesignCanvas *m_canvas = nullptr;
     QAction *m_openAction, *m_saveAction, *m_saveAsAction, *m_undoAction, *m_redoAction, *m_previewAction,
         *m_closeAction, *m_separator, *m_snapAction, *m_rulerAction, *m_zoomAction;

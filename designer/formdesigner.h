@@ -136,6 +136,10 @@ Q_SIGNALS:
     void itemsModified();
     // The verb menu is about to open: component editors add their verbs at the top.
     void verbMenuAboutToShow(QMenu *menu);
+    // A component was double-clicked: its component editor runs its default verb.
+    void componentDoubleClicked(vorn::Component *component);
+    // A printable character typed on the design, for a property display to take.
+    void editKeyTyped(QChar key);
 
 private:
     void mousePress(Control *target, QMouseEvent *e);

@@ -1,5 +1,6 @@
 #include "designer/skindocument.h"
 
+#include "designer/collectioncommand.h"
 #include "designer/editcommands.h"
 #include "framework/control.h"
 #include "framework/error.h"
@@ -196,6 +197,25 @@ void SkinDocument::deleteComponents(const std::vector<Component *> &components, 
     auto cmd = std::make_unique<DeleteCommand>(*this, text, components);
     if (!cmd->isEmpty())
         pushPrepared(m_undo, std::move(cmd));
+}
+
+void SkinDocument::editCollection(Component *owner, const QString &path, const std::function<void(Collection &)> &edit,
+                                  const QString &text, int mergeKey)
+{
+    auto *collection = owner ? dynamic_cast<Collection *>(readProperty(*owner, path).toObject()) : nullptr;
+    if (!collection)
+        throw Error(QStringLiteral("%1 is not a collection").arg(path));
+    CollectionSnapshot before = snapshotCollection(*collection);
+    try {
+        edit(*collection);
+    } catch (...) {
+        restoreCollection(*collection, before, m_form.get());
+        throw;
+    }
+    CollectionSnapshot after = snapshotCollection(*collection);
+    if (before == after)
+        return;
+    m_undo.push(new CollectionCommand(*this, text, locate(owner), path, std::move(before), std::move(after), mergeKey));
 }
 
 void SkinDocument::changeZOrder(const std::vector<Control *> &controls, bool toFront, const QString &text)
