@@ -20,7 +20,7 @@ void runDesignDialog(PropertyEditor &editor, QWidget *parent, FormDesigner *desi
     case DialogKind::Color: {
         QColorDialog dialog(toQColor(std::int32_t(editor.value().toInt())), parent);
         if (runModal(dialog))
-            editor.setValue(Value(std::int64_t(fromQColor(dialog.selectedColor()))));
+            editor.setValue(Value(std::int64_t(fromQColor(dialog.currentColor()))));
         return;
     }
     case DialogKind::Font: {
@@ -32,7 +32,7 @@ void runDesignDialog(PropertyEditor &editor, QWidget *parent, FormDesigner *desi
         QFontDialog dialog(current, parent);
         if (!runModal(dialog))
             return;
-        const QFont chosen = dialog.selectedFont();
+        const QFont chosen = dialog.currentFont();
         const int px =
             chosen.pixelSize() > 0 ? chosen.pixelSize() : int(std::lround(chosen.pointSizeF() * 96.0 / 72.0));
         const EditorSettings &s = *editor.targets().settings;
