@@ -3,6 +3,7 @@
 #include "designer/formdesigner.h"
 #include "propedit/collectioneditor.h"
 #include "propedit/designdialogs.h"
+#include "propedit/imagelisteditor.h"
 #include "propedit/propertytree.h"
 #include "propedit/verbmenu.h"
 
@@ -62,6 +63,7 @@ void PropertiesDock::follow()
 
 DesignEditors::DesignEditors(FormDesigner &designer, QWidget *window) : QObject(window), m_designer(designer)
 {
+    registerImageListEditor();
     m_verbs = new VerbMenu(designer, this);
     m_dock = new PropertiesDock(designer, window);
     setCollectionOpener([](IDesigner *d, Component *owner, const QString &property) {
