@@ -12,6 +12,7 @@
 #include "propedit/componenteditors.h"
 #include "propedit/designtimeeditors.h"
 #include "propedit/grideditors.h"
+#include "propedit/packagemanager.h"
 #include "propedit/propertiesmanager.h"
 #include "propedit/typeeditors.h"
 #include "skin/launcherform.h"
@@ -432,4 +433,19 @@ TEST(PropertiesManager, TreesFollowTheSelection)
     filtered.updateSelection({f.a});
     for (PropertyNode *n : filtered.rows(PropertiesManager::Properties))
         EXPECT_NE(n->editor->prop().name, QStringLiteral("Count"));
+}
+
+TEST(PackageManager, HiddenClassesAndPaletteBitmaps)
+{
+    PackageManager m;
+    ASSERT_EQ(m.packages().size(), 1u); // the program's own
+    EXPECT_EQ(m.currentGroup(), 0);
+    EXPECT_FALSE(m.isClassHidden(&TProbe::staticClassInfo()));
+    m.registerNoIcon({&Component::staticClassInfo()});
+    EXPECT_TRUE(m.isClassHidden(&TProbe::staticClassInfo())); // a descendant of a hidden class
+    m.registerComponents(QStringLiteral("测试"), {&TProbe::staticClassInfo(), &TProbe::staticClassInfo()});
+    EXPECT_EQ(m.packages().front().components.size(), 1u); // a known class is not recorded twice
+    TProbe probe;
+    EXPECT_TRUE(m.componentBitmap(probe).isNull()); // the program carries no palette bitmaps
+    EXPECT_EQ(ClassRegistry::instance().find(QStringLiteral("TProbe")), &TProbe::staticClassInfo());
 }
