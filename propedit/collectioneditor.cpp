@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QSplitter>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -103,8 +104,14 @@ CollectionEditor::CollectionEditor(FormDesigner *designer, Component *owner, con
     m_down = action(QStringLiteral("Move Dow&n"), QStringLiteral("Move Selected Down"),
                     QKeySequence(Qt::CTRL | Qt::Key_Down), &CollectionEditor::moveDown);
     m_selectAll = new QAction(QStringLiteral("&Select All"), this);
-    for (QAction *a : {m_add, m_delete, m_up, m_down})
+    const std::pair<QAction *, QStyle::StandardPixmap> icons[] = {{m_add, QStyle::SP_FileIcon},
+                                                                  {m_delete, QStyle::SP_TrashIcon},
+                                                                  {m_up, QStyle::SP_ArrowUp},
+                                                                  {m_down, QStyle::SP_ArrowDown}};
+    for (const auto &[a, icon] : icons) {
+        a->setIcon(style()->standardIcon(icon));
         toolBar()->addAction(a);
+    }
     m_add->setEnabled(m_options & 1);
 
     auto *list = new ItemList;
@@ -145,6 +152,11 @@ CollectionEditor::CollectionEditor(FormDesigner *designer, Component *owner, con
     setLargeButtons(settings.value(QStringLiteral("LargeButtons"), false).toBool());
     fill();
     updateActions();
+    // Beside the window of the design it serves.
+    if (QWidget *host = designer->host()) {
+        const QRect frame = host->window()->frameGeometry();
+        move(frame.right() - width() - 24, frame.top() + 80);
+    }
 }
 
 CollectionEditor::~CollectionEditor()
@@ -369,7 +381,13 @@ void CollectionEditor::onDocumentChange(const ChangeEvent &e)
         return;
     if (e.kind == ChangeEvent::PropertyChanged && e.component == m_owner &&
         e.property.compare(m_property, Qt::CaseInsensitive) == 0) {
-        // An undo or redo of an edit here: items past the end are gone, the others were rewritten.
+        if (m_list->topLevelItemCount() == m_collection->count()) {
+            // Items written in place (a property of an item, a move, their undo): the same objects.
+            fill();
+            m_props->refreshValues();
+            return;
+        }
+        // An undo or redo that added or removed items: the rows' items past the end are gone.
         m_manager->updateSelection({});
         std::vector<int> keep;
         for (int id : m_selectedIds)

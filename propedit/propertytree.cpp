@@ -29,8 +29,12 @@ PropertyTree::PropertyTree(PropertiesManager &manager, PropertiesManager::Page p
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tree);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *now) {
-        if (!m_building)
-            showEditor(now);
+        if (m_building)
+            return;
+        m_focused.clear();
+        for (PropertyNode *n = nodeOf(now); n; n = n->parent)
+            m_focused.prepend(n->editor->prop().name);
+        showEditor(now);
     });
     // The manager rebuilds its displays when a row opens or closes: not from inside the tree's own signal.
     auto expand = [this](QTreeWidgetItem *item, bool open) {
@@ -73,9 +77,11 @@ void PropertyTree::addItems(QTreeWidgetItem *parent, const std::vector<std::uniq
 
 void PropertyTree::rebuild()
 {
-    const QStringList focused = m_manager.lastPath(m_page);
+    // The rows' nodes may be gone already (a new selection): the focused path was kept by name.
+    const QStringList focused = m_focused;
     m_building = true;
-    delete m_editor.data();
+    // The in-place editor goes with its row (later: this may run inside one of its own signals).
+    m_editor = nullptr;
     m_editorItem = nullptr;
     m_tree->clear();
     addItems(nullptr, m_manager.roots(m_page));
@@ -143,7 +149,7 @@ void PropertyTree::restorePath(const QStringList &path, bool sameObject)
 
 PropertyNode *PropertyTree::currentRow() const
 {
-    return nodeOf(m_tree->currentItem());
+    return m_building ? nullptr : nodeOf(m_tree->currentItem());
 }
 
 QString PropertyTree::valueOf(const QString &path) const

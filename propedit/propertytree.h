@@ -49,6 +49,7 @@ private:
     QPointer<QWidget> m_editor;
     QTreeWidgetItem *m_editorItem = nullptr;
     bool m_building = false;
+    QStringList m_focused; // the names from a root row down to the current row
     std::function<void(PropertyEditor &, QWidget *)> m_runDialog;
 };
 

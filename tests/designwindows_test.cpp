@@ -21,11 +21,13 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QColorDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace vorn;
@@ -177,11 +179,21 @@ TEST_F(Windows, CollectionEditorEditsTheEmbeddedFilesOneUndoStepEach)
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("Editing LoginForm.EmbeddedFiles"));
     EXPECT_EQ(openFiles(), editor); // one window per property
     Collection &files = *doc.form()->embeddedFiles();
-    for (const char *path : {"a.dat", "b.dat", "c.dat"}) {
+    for (const char *path : {"a.dat", "b.dat"}) {
         editor->addItem();
         ASSERT_EQ(editor->selectedItems().size(), 1u);
         ASSERT_TRUE(editor->properties()->commit(QStringLiteral("Path"), QString::fromLatin1(path)));
     }
+    // Typed into the row's own editor, as the operator does.
+    editor->addItem();
+    QTreeWidget *rows = editor->properties()->tree();
+    rows->setCurrentItem(rows->topLevelItem(0));
+    auto *typing = rows->itemWidget(rows->topLevelItem(0), 1)->findChild<QLineEdit *>();
+    ASSERT_TRUE(typing);
+    QTest::keyClicks(typing, QStringLiteral("c.dat"));
+    QTest::keyClick(typing, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(editor->properties()->valueOf(QStringLiteral("Path")), QStringLiteral("c.dat"));
     EXPECT_EQ(doc.undoStack()->count(), 6);
     EXPECT_EQ(editor->list()->topLevelItem(1)->text(0), QStringLiteral("1 - b.dat"));
     EXPECT_EQ(designer->selection(), std::vector<Component *>{doc.form()}); // the owner stays selected
