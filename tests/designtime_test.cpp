@@ -58,22 +58,27 @@ const ClassInfo &TProbe::staticClassInfo()
     using P = TProbe;
     static const ClassInfo ci = [] {
         ClassBuilder<P> b("TProbe", &Component::staticClassInfo());
-        b.field("Count", types::Cardinal(), &P::count)
-            .field("Letter", types::Char(), &P::letter)
-            .field("Styles", types::TFontStyles(), &P::styles)
-            .field("Align", types::TAlign(), &P::align)
-            .field("ShortCut", types::TShortCut(), &P::shortCut)
-            .field("ModalResult", modalResultType(), &P::modal)
-            .field("Color", types::TColor(), &P::color)
-            .field("Ratio", types::Double(), &P::ratio)
-            .field("Caption", types::TCaption(), &P::caption)
-            .field("Level", types::Integer(), &P::level)
-            .field("Buddy", probeRefType(), &P::buddy)
-            .object("Font", types::makeClassType(&Font::staticClassInfo()), &P::font)
-            .event("OnEnter", types::TNotifyEvent())
-            .event("OnClick", types::TNotifyEvent())
-            .event("OnChange", types::TNotifyEvent())
-            .event("OnExit", types::TNotifyEvent());
+        b.field("Count", types::Cardinal(), &P::count);
+        b.field("Letter", types::Char(), &P::letter);
+        b.field("Styles", types::TFontStyles(), &P::styles);
+        b.field("Align", types::TAlign(), &P::align);
+        b.field("ShortCut", types::TShortCut(), &P::shortCut);
+        b.field("ModalResult", modalResultType(), &P::modal);
+        b.field("Color", types::TColor(), &P::color);
+        b.field("Ratio", types::Double(), &P::ratio);
+        b.field("Caption", types::TCaption(), &P::caption);
+        b.field("Level", types::Integer(), &P::level);
+        PropInfo buddy;
+        buddy.name = QStringLiteral("Buddy");
+        buddy.type = probeRefType();
+        buddy.get = [](const Persistent &o) { return Value(static_cast<const P &>(o).buddy); };
+        buddy.set = [](Persistent &o, const Value &v) {
+            static_cast<P &>(o).buddy = dynamic_cast<Component *>(v.toObject());
+        };
+        b.add(buddy);
+        b.object("Font", types::makeClassType(&Font::staticClassInfo()), &P::font);
+        for (const char *event : {"OnEnter", "OnClick", "OnChange", "OnExit"})
+            b.event(event, types::TNotifyEvent());
         PropInfo indexed;
         indexed.name = QStringLiteral("Indexed");
         indexed.type = types::Integer();
