@@ -161,6 +161,7 @@ CollectionEditor::CollectionEditor(FormDesigner *designer, Component *owner, con
 
 CollectionEditor::~CollectionEditor()
 {
+    delete m_props; // the rows display the manager, which goes before the child widgets
     auto &list = editors();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }

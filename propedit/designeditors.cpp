@@ -51,8 +51,7 @@ PropertiesDock::PropertiesDock(FormDesigner &designer, QWidget *parent)
 
 PropertiesDock::~PropertiesDock()
 {
-    m_manager->setDisplay(PropertiesManager::Properties, nullptr);
-    m_manager->setDisplay(PropertiesManager::Events, nullptr);
+    delete m_tabs; // the pages display the manager, which goes before the child widgets
 }
 
 void PropertiesDock::follow()

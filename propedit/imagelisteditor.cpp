@@ -273,6 +273,16 @@ void ImageListEditor::chooseColor(QComboBox *box, bool fill)
 void ImageListEditor::updateControls(bool modified)
 {
     m_updating = true;
+    // The rows: one per image, its index as caption (first, so that the selection names only images).
+    while (m_list->count() > m_work.count())
+        delete m_list->takeItem(m_list->count() - 1);
+    for (int i = 0; i < m_work.count(); ++i) {
+        QListWidgetItem *it = m_list->item(i);
+        if (!it)
+            it = new QListWidgetItem(m_list);
+        it->setText(QString::number(i));
+        it->setIcon(preview(m_work.image(i)));
+    }
     const std::vector<int> rows = selectedRows();
     const bool any = m_work.count() > 0;
     m_clearButton->setEnabled(any);
@@ -296,16 +306,6 @@ void ImageListEditor::updateControls(bool modified)
         m_placement->button(ImageInfo::Tile)->setChecked(true);
         for (QAbstractButton *b : m_placement->buttons())
             b->setEnabled(false);
-    }
-    // The rows: one per image, its index as caption.
-    while (m_list->count() > m_work.count())
-        delete m_list->takeItem(m_list->count() - 1);
-    for (int i = 0; i < m_work.count(); ++i) {
-        QListWidgetItem *it = m_list->item(i);
-        if (!it)
-            it = new QListWidgetItem(m_list);
-        it->setText(QString::number(i));
-        it->setIcon(preview(m_work.image(i)));
     }
     QPixmap current(m_current->size());
     current.fill(palette().window().color());

@@ -6,9 +6,11 @@
 #include "designer/skindocument.h"
 #include "framework/colors.h"
 #include "framework/picture.h"
+#include "framework/propertyaccess.h"
 #include "propedit/collectioneditor.h"
 #include "propedit/componenteditors.h"
 #include "propedit/designdialogs.h"
+#include "propedit/designeditors.h"
 #include "propedit/designtimeeditors.h"
 #include "propedit/editorservices.h"
 #include "propedit/pictureeditor.h"
@@ -344,4 +346,25 @@ TEST_F(Windows, PictureAndColourDialogsWriteOnlyWhenConfirmed)
     confirm = true;
     runDesignDialog(*color, canvas, designer.get());
     EXPECT_EQ(color->valueText(), QStringLiteral("clBlue"));
+}
+
+TEST_F(Windows, TheEnglishDockFollowsTheSelectionAndStartsHidden)
+{
+    auto *editors = new DesignEditors(*designer, canvas);
+    PropertiesDock &dock = editors->dock();
+    EXPECT_FALSE(dock.isVisible());
+    EXPECT_EQ(editors->dockAction()->text(), QStringLiteral("属性(英文)"));
+    Component *info = doc.form()->findComponent(QStringLiteral("Info"));
+    designer->selectOnly(info);
+    PropertyTree *rows = dock.page(PropertiesManager::Properties);
+    EXPECT_EQ(rows->valueOf(QStringLiteral("Name")), QStringLiteral("Info"));
+    EXPECT_TRUE(rows->commit(QStringLiteral("Caption"), QStringLiteral("说明")));
+    EXPECT_EQ(readProperty(*info, QStringLiteral("Caption")).toString(), QStringLiteral("说明"));
+    EXPECT_TRUE(dock.page(PropertiesManager::Events)->tree()->topLevelItemCount() > 0);
+    // The component goes: the dock lets go of it before anything reads it.
+    designer->deleteSelection();
+    EXPECT_TRUE(dock.manager().selection().empty() ||
+                dock.manager().selection().front() != static_cast<Persistent *>(info));
+    doc.undoStack()->undo();
+    delete editors;
 }
