@@ -18,6 +18,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -126,6 +127,7 @@ ImageListEditor::ImageListEditor(const CustomImageList &component, Apply apply, 
     m_current->setFixedSize(std::max(64, component.width()) + 14, std::max(64, component.height()) + 14);
     m_current->setAlignment(Qt::AlignCenter);
     m_current->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    m_current->installEventFilter(this);
     auto *options = new QGroupBox(QStringLiteral("选项"));
     m_placement = new QButtonGroup(this);
     auto *optionRow = new QHBoxLayout(options);
@@ -431,6 +433,40 @@ bool ImageListEditor::exportTo(const QString &path)
         return false;
     }
     return true;
+}
+
+bool ImageListEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    if (watched == m_current && (press || event->type() == QEvent::MouseMove)) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const std::vector<int> rows = selectedRows();
+        if ((press || (mouse->buttons() & Qt::LeftButton)) && rows.size() == 1 && m_transparent->isEnabled()) {
+            // The image is drawn centred in the panel.
+            const QSize size = m_work.size();
+            const QPoint origin((m_current->width() - size.width()) / 2, (m_current->height() - size.height()) / 2);
+            pickTransparent(mouse->position().toPoint() - origin);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ImageListEditor::pickTransparent(QPoint pos)
+{
+    const std::vector<int> rows = selectedRows();
+    if (rows.empty() || !QRect(QPoint(0, 0), m_work.size()).contains(pos))
+        return;
+    const ImageInfo &info = m_work.info(rows.front());
+    // The picture the image was rendered from holds the colour (the rendered image may have masked it).
+    QImage source = info.graphic.isNull() ? m_work.image(rows.front()) : info.graphic;
+    if (!info.graphic.isNull() && info.placement == ImageInfo::Stretch)
+        source = source.scaled(m_work.size());
+    if (!info.graphic.isNull() && info.placement == ImageInfo::Center)
+        pos -= QPoint((m_work.size().width() - source.width()) / 2, (m_work.size().height() - source.height()) / 2);
+    if (!source.rect().contains(pos))
+        return;
+    m_work.setTransparent(rows, source.pixel(pos) & 0xFFFFFF);
+    updateControls(true);
 }
 
 void ImageListEditor::apply()

@@ -43,6 +43,12 @@ public:
     void clearAll();
     bool exportTo(const QString &path);
     void apply();
+    // Takes the colour of the current image's pixel at `pos` (in the image) as the transparent colour of
+    // the selected images, as pressing or dragging the mouse on the current image does.
+    void pickTransparent(QPoint pos);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateControls(bool modified);

@@ -160,6 +160,22 @@ TEST(ImageListEditor, DeleteExportAndWriteBackAsOneStep)
     EXPECT_EQ(e.list->count(), 0);
 }
 
+TEST(ImageListEditor, SmallPicturesAreCentredAndTakeATransparentColourFromAPixel)
+{
+    Files f;
+    Editor e;
+    auto ed = e.open();
+    ed->addFiles({f.make("small.bmp", 8, 8, Qt::blue)}, false);
+    const ImageInfo &info = ed->work().info(0);
+    EXPECT_EQ(info.placement, ImageInfo::Center);
+    EXPECT_TRUE(info.mayFill && info.mayTransparent && info.mayPlacement);
+    EXPECT_EQ(info.transparent, qRgb(255, 255, 255) & 0xFFFFFF); // its lower-left pixel
+    EXPECT_EQ(qAlpha(ed->work().image(0).pixel(8, 8)), 255);
+    ed->pickTransparent(QPoint(8, 8)); // a blue pixel of the centred picture
+    EXPECT_EQ(ed->work().info(0).transparent, QColor(Qt::blue).rgb() & 0xFFFFFF);
+    EXPECT_EQ(qAlpha(ed->work().image(0).pixel(8, 8)), 0);
+}
+
 TEST(ImageListEditor, TooLargeListsAreRefusedAndTheVerbOpensTheEditor)
 {
     Editor e;
