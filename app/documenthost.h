@@ -48,8 +48,20 @@ public:
     // A document opened from a file that is not the operator's (the default skin the program carries):
     // 保存 asks for a path like 另存为.
     virtual void setTemplate(bool on) { Q_UNUSED(on); }
+    // Opens a recovered design as unsaved changes to the skin at `savePath` (empty: untitled); false when
+    // the recovery file cannot be read.
+    virtual bool restoreRecovered(const QString &recoveryPath, const QString &savePath)
+    {
+        Q_UNUSED(recoveryPath);
+        Q_UNUSED(savePath);
+        return false;
+    }
+    // Writes the recovery file of unsaved changes now.
+    virtual void autosave() {}
 
 Q_SIGNALS:
+    // A skin file was opened or saved (the main window keeps the recent files).
+    void skinFileUsed(const QString &path);
     // A batch build has ended; `built` tells whether the launcher was written (the program then ends).
     void batchFinished(bool built);
 };

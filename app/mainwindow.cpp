@@ -9,15 +9,21 @@
 #include "app/handoff.h"
 #include "app/hotkeydialog.h"
 #include "app/ideconfig.h"
+#include "app/recentfiles.h"
+#include "app/skinrecovery.h"
 #include "framework/error.h"
 #include "platform/globalhotkey.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
+#include <QSettings>
 #include <QTimer>
 #include <QToolBar>
 
@@ -68,7 +74,13 @@ MainWindow::MainWindow(IDEConfig &config, Startup startup, std::unique_ptr<Docum
     m_toolBar->toggleViewAction()->setVisible(false);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 
-    resize(779, 410 + menuBar()->sizeHint().height() + m_toolBar->sizeHint().height());
+    // Large enough for the default design with its panes; afterwards where the operator left it.
+    if (!restoreGeometry(QSettings().value(QStringLiteral("mainWindow/geometry")).toByteArray())) {
+        QSize size(1400, 900);
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            size = size.boundedTo(screen->availableGeometry().size());
+        resize(size);
+    }
 
     m_startTimer.setSingleShot(true);
     m_startTimer.setInterval(50);
@@ -127,6 +139,10 @@ void MainWindow::createMenus()
             [this] { openSkin(QString(), false); });
     connect(entry(launcher, "launcherList", QStringLiteral("登陆器列表"), true), &QAction::triggered, this,
             [this] { openLauncherList(QString()); });
+    m_recentMenu = launcher->addMenu(QStringLiteral("最近打开"));
+    m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
+    fillRecentMenu();
 
     top("designToolsMenu", QStringLiteral("辅助设计工具"), false, QStringLiteral("界面设计工具"));
 
@@ -165,6 +181,47 @@ void MainWindow::startUp()
         openDocument(argument, true);
     else if (SkinDocumentWindow *d = openSkin(m_startup.defaultSkinPath, false))
         d->setTemplate(true); // the program's own copy: saving asks where to keep the design
+    offerRecovery();
+}
+
+void MainWindow::offerRecovery()
+{
+    SkinRecovery &recovery = SkinRecovery::defaultInstance();
+    QStringList problems;
+    for (const SkinRecovery::Entry &entry : recovery.pending(&problems)) {
+        const QString name =
+            entry.skinPath.isEmpty() ? QStringLiteral("未命名的皮肤") : QDir::toNativeSeparators(entry.skinPath);
+        const QString when = entry.written.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (dialogs::question(this, QStringLiteral("恢复上次未保存的皮肤吗？\n%1\n（%2 自动保存）").arg(name, when)) !=
+            dialogs::Answer::Yes) {
+            recovery.discard(entry);
+            continue;
+        }
+        SkinDocumentWindow *document = openSkin(QString(), false);
+        if (document && document->restoreRecovered(entry.recoveryPath, entry.skinPath)) {
+            document->autosave(); // under its own name, before the old file goes
+            recovery.discard(entry);
+        } else {
+            problems << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(recovery.keepAside(entry)),
+                                                     QStringLiteral("无法读取"));
+        }
+    }
+    if (!problems.isEmpty())
+        dialogs::warning(this, QStringLiteral("自动保存的皮肤无法恢复，已保留：\n") + problems.join(u'\n'));
+}
+
+void MainWindow::fillRecentMenu()
+{
+    m_recentMenu->clear();
+    const QStringList skins = RecentFiles(QStringLiteral("recent/skins")).list();
+    const QStringList lists = RecentFiles(QStringLiteral("recent/lists")).list();
+    for (const QString &path : skins)
+        m_recentMenu->addAction(QDir::toNativeSeparators(path), this, [this, path] { openSkin(path, false); });
+    if (!skins.isEmpty() && !lists.isEmpty())
+        m_recentMenu->addSeparator();
+    for (const QString &path : lists)
+        m_recentMenu->addAction(QDir::toNativeSeparators(path), this, [this, path] { openLauncherList(path); });
+    m_recentMenu->setEnabled(!skins.isEmpty() || !lists.isEmpty());
 }
 
 SkinDocumentWindow *MainWindow::openSkin(const QString &path, bool batch)
@@ -185,6 +242,11 @@ SkinDocumentWindow *MainWindow::openSkin(const QString &path, bool batch)
     }
     if (!guard)
         return nullptr;
+    // The program's own default skin is no file of the operator's: it never becomes a recent file.
+    if (!document->filePath().isEmpty() && path != m_startup.defaultSkinPath)
+        RecentFiles(QStringLiteral("recent/skins")).add(path);
+    connect(document, &SkinDocumentWindow::skinFileUsed, this,
+            [](const QString &used) { RecentFiles(QStringLiteral("recent/skins")).add(used); });
     QMdiSubWindow *tab = m_area->addSubWindow(document);
     tab->setAttribute(Qt::WA_DeleteOnClose);
     document->show(); // it was kept hidden while it read its file
@@ -195,6 +257,8 @@ SkinDocumentWindow *MainWindow::openSkin(const QString &path, bool batch)
 
 void MainWindow::openLauncherList(const QString &path)
 {
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        RecentFiles(QStringLiteral("recent/lists")).add(path);
     m_documents->openLauncherList(this, path);
 }
 
@@ -277,6 +341,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+    QSettings().setValue(QStringLiteral("mainWindow/geometry"), saveGeometry());
     endProgram();
 }
 

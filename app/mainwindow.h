@@ -58,6 +58,9 @@ public:
     void toggleProgramHidden();
     bool programHidden() const { return m_programHidden; }
 
+    // Offers to restore every design an earlier run left unsaved (its recovery file).
+    void offerRecovery();
+
     void showEnvironmentSettings();
     void showAbout();
     void editBossKey();
@@ -80,6 +83,7 @@ private:
     void startUp();
     void mergeToolBar(QMdiSubWindow *window);
     void registerBossKey();
+    void fillRecentMenu();
 
     IDEConfig &m_config;
     Startup m_startup;
@@ -89,6 +93,7 @@ private:
     QToolBar *m_toolBar;
     QPointer<DocumentWindow> m_merged;
     QTimer m_startTimer;
+    class QMenu *m_recentMenu = nullptr;
     bool m_shown = false;
     bool m_programHidden = false;
     struct HiddenWindow {

@@ -2,9 +2,15 @@
 
 #include "app/batchbuild.h"
 #include "app/dialogs.h"
+#include "app/embeddedfilesdialog.h"
+#include "app/interactivebuild.h"
+#include "app/skinrecovery.h"
+#include "designer/componentpalette.h"
 #include "designer/componentpicker.h"
 #include "designer/designcanvas.h"
 #include "designer/formdesigner.h"
+#include "designer/layoutrules.h"
+#include "designer/paletteicons.h"
 #include "designer/skindocument.h"
 #include "framework/error.h"
 #include "propedit/designeditors.h"
@@ -17,10 +23,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiSubWindow>
-#include <QScrollArea>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSplitter>
-#include <QTimer>
+#include <QStatusBar>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -33,15 +42,10 @@ const QString kSkinFilter = QStringLiteral("登陆器皮肤文件 (*.vornskin)")
 
 SkinFormView::SkinFormView(QWidget *parent)
     : SkinDocumentWindow(parent), m_doc(std::make_unique<SkinDocument>()),
-      m_designer(std::make_unique<FormDesigner>(*m_doc))
+      m_designer(std::make_unique<FormDesigner>(*m_doc)), m_recoveryId(SkinRecovery::newId())
 {
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setBackgroundRole(QPalette::Base);
-    m_scroll->setAutoFillBackground(true);
-    QPalette pal = m_scroll->palette();
-    pal.setColor(QPalette::Base, Qt::white);
-    m_scroll->setPalette(pal);
+    setWindowTitle(QStringLiteral("登陆器皮肤编辑"));
+    m_surface = new DesignSurface(this);
     m_inspector = new PropertyGrid;
     m_inspector->setDocument(m_doc.get());
     m_inspector->setMessageReporter([this](const QString &text) { dialogs::warning(this, text); });
@@ -51,24 +55,43 @@ SkinFormView::SkinFormView(QWidget *parent)
     });
     m_picker = new ComponentPicker;
     m_picker->setDesigner(m_designer.get());
+    m_palette = new ComponentPalette;
+    m_palette->setDesigner(m_designer.get());
+    m_designer->setPlaceholderIcons([](const Component &c) { return paletteIcon(c.className()).pixmap(24, 24); });
+
     auto *left = new QWidget;
+    left->setWindowTitle(QStringLiteral("属性编辑器"));
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(2);
     leftLayout->addWidget(m_picker);
     leftLayout->addWidget(m_inspector, 1);
+    auto *right = new QWidget;
+    right->setWindowTitle(QStringLiteral("组件栏"));
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(2);
+    rightLayout->addWidget(new QLabel(QStringLiteral("组件栏")));
+    rightLayout->addWidget(m_palette, 1);
     auto *split = new QSplitter(this);
     split->addWidget(left);
-    split->addWidget(m_scroll);
+    split->addWidget(m_surface);
+    split->addWidget(right);
     split->setStretchFactor(1, 1);
-    split->setSizes({280, 900});
+    split->setSizes({305, 800, 170});
+    m_build = new InteractiveBuild(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(split);
+    layout->setSpacing(0);
+    layout->addWidget(split, 1);
+    layout->addWidget(createStatusBar());
+
     m_designer->setMessageReporter([this](const QString &text) { dialogs::information(this, text); });
     // The inspector shows what the designer selects (the properties all selected components share).
-    connect(m_designer.get(), &FormDesigner::selectionChanged, this,
-            [this] { m_inspector->inspect(m_designer->selection()); });
+    connect(m_designer.get(), &FormDesigner::selectionChanged, this, [this] {
+        m_inspector->inspect(m_designer->selection());
+        updateCommands();
+    });
     // Component editors' verbs, collection editors and the "属性(英文)" dock; their messages and files go
     // through the program's dialog service.
     m_editors = new DesignEditors(*m_designer, this);
@@ -92,25 +115,60 @@ SkinFormView::SkinFormView(QWidget *parent)
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    m_openAction = action(QStringLiteral("打开"), {}, &SkinFormView::open);
+    auto separator = [this] {
+        auto *s = new QAction(this);
+        s->setSeparator(true);
+        return s;
+    };
+    QAction *newAction = action(QStringLiteral("新建"), {}, &SkinFormView::newSkin);
+    QAction *openAction = action(QStringLiteral("打开"), {}, &SkinFormView::open);
     m_saveAction = action(QStringLiteral("保存"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { save(); });
-    m_saveAsAction = action(QStringLiteral("另存为"), {}, [this] { saveAs(); });
-    m_undoAction = m_doc->undoStack()->createUndoAction(this, QStringLiteral("撤销"));
-    m_undoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
-    m_redoAction = m_doc->undoStack()->createRedoAction(this, QStringLiteral("重做"));
-    m_redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    for (QAction *a : {m_undoAction, m_redoAction}) {
+    QAction *saveAsAction = action(QStringLiteral("另存为"), {}, [this] { saveAs(); });
+    QAction *undo = m_doc->undoStack()->createUndoAction(this, QStringLiteral("撤销"));
+    undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    QAction *redo = m_doc->undoStack()->createRedoAction(this, QStringLiteral("重做"));
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    for (QAction *a : {undo, redo}) {
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(a);
     }
-    m_snapAction = new QAction(QStringLiteral("吸附对齐"), this);
-    m_snapAction->setToolTip(QStringLiteral("拖动时吸附到相邻控件和窗体的边与中线（按住 Alt 暂不吸附）"));
-    m_snapAction->setCheckable(true);
-    m_snapAction->setChecked(m_designer->settings().snapping);
-    connect(m_snapAction, &QAction::toggled, this, [this](bool on) { m_designer->settings().snapping = on; });
+    m_previewAction =
+        action(QStringLiteral("预览皮肤效果"), QKeySequence(Qt::CTRL | Qt::Key_F9), &SkinFormView::preview);
+    m_embedAction = action(QStringLiteral("附加资源文件"), {}, &SkinFormView::editEmbeddedFiles);
+    m_buildAction = action(QStringLiteral("生成登陆器"), {}, &SkinFormView::buildLauncher);
+    auto *compile = new QAction(QStringLiteral("编译"), this);
+    auto *compileMenu = new QMenu(this);
+    compileMenu->addAction(m_buildAction);
+    compile->setMenu(compileMenu);
+    connect(compile, &QAction::triggered, m_buildAction, &QAction::trigger);
+
+    const std::pair<const char *, int> aligns[] = {{"顶部对齐", layout::AlignTops},
+                                                   {"底部对齐", layout::AlignBottoms},
+                                                   {"左对齐", layout::AlignLefts},
+                                                   {"右对齐", layout::AlignRights},
+                                                   {"水平居中", 4},
+                                                   {"垂直居中", 5},
+                                                   {"相同宽度", layout::SameWidth},
+                                                   {"相同高度", layout::SameHeight}};
+    for (const auto &[text, code] : aligns) {
+        const bool isSize = code == layout::SameWidth || code == layout::SameHeight;
+        m_alignActions << action(QString::fromUtf8(text), {}, [this, code, isSize] {
+            if (isSize)
+                m_designer->sizeSelection(code);
+            else
+                m_designer->alignSelection(code);
+        });
+    }
+
+    auto *snap = new QAction(QStringLiteral("吸附对齐"), this);
+    snap->setToolTip(QStringLiteral("拖动时吸附到相邻控件和窗体的边与中线（按住 Alt 暂不吸附）"));
+    snap->setCheckable(true);
+    snap->setChecked(m_designer->settings().snapping);
+    connect(snap, &QAction::toggled, this, [this](bool on) { m_designer->settings().snapping = on; });
     m_rulerAction = new QAction(QStringLiteral("隐藏标尺"), this);
     m_rulerAction->setCheckable(true);
     connect(m_rulerAction, &QAction::toggled, this, [this](bool hide) {
+        m_rulerAction->setToolTip(hide ? QStringLiteral("显示标尺") : QStringLiteral("隐藏标尺"));
         if (m_canvas)
             m_canvas->setShowRuler(!hide);
     });
@@ -125,27 +183,91 @@ SkinFormView::SkinFormView(QWidget *parent)
     });
     auto *zoom = new QWidgetAction(this);
     zoom->setDefaultWidget(m_zoomBox);
-    m_zoomAction = zoom;
-    m_separator = new QAction(this);
-    m_separator->setSeparator(true);
-    m_previewAction =
-        action(QStringLiteral("预览皮肤效果"), QKeySequence(Qt::CTRL | Qt::Key_F9), &SkinFormView::preview);
-    m_closeAction = action(QStringLiteral("关闭"), {}, &SkinFormView::closeDocument);
+    QAction *closeAction = action(QStringLiteral("关闭"), {}, &SkinFormView::closeDocument);
 
-    connect(m_doc.get(), &SkinDocument::modifiedChanged, this, &SkinFormView::updateTitle);
+    m_toolBar = {newAction, openAction,  m_saveAction,    saveAsAction,  separator(), undo,
+                 redo,      separator(), m_previewAction, m_embedAction, compile,     separator()};
+    m_toolBar << m_alignActions;
+    m_toolBar << separator() << snap << m_rulerAction << zoom << m_editors->dockAction() << closeAction;
+
+    connect(m_doc.get(), &SkinDocument::modifiedChanged, this, [this](bool modified) {
+        updateTitle();
+        updateCommands();
+        if (!modified)
+            forgetRecovery(); // saved, or undone back to the saved state
+    });
     connect(m_doc.get(), &SkinDocument::filePathChanged, this, &SkinFormView::updateTitle);
+
+    connect(m_build, &InteractiveBuild::started, this, [this] {
+        m_progress->show();
+        m_cancelBuild->show();
+        m_buildAction->setEnabled(false);
+    });
+    connect(m_build, &InteractiveBuild::progress, this, [this](int value, int maximum) {
+        m_progress->setMaximum(maximum);
+        m_progress->setValue(value);
+        m_progress->setVisible(value > 0);
+    });
+    connect(m_build, &InteractiveBuild::embedProgress, this, [this](qint64 done, qint64 total) {
+        m_buildInfo->setText(QStringLiteral("内嵌资源文件 %1 / %2 MB")
+                                 .arg(double(done) / (1 << 20), 0, 'f', 1)
+                                 .arg(double(total) / (1 << 20), 0, 'f', 1));
+    });
+    connect(m_build, &InteractiveBuild::finished, this, [this] {
+        // Also after a refused channel number: the bar is no longer of any use.
+        m_progress->hide();
+        m_cancelBuild->hide();
+        m_buildInfo->clear();
+        m_buildAction->setEnabled(true);
+    });
+    connect(m_cancelBuild, &QPushButton::clicked, m_build, &InteractiveBuild::cancel);
+    connect(m_build, &InteractiveBuild::stopped, m_cancelBuild, &QWidget::hide);
+
+    m_autosave.setInterval(SkinRecovery::kIntervalMs);
+    connect(&m_autosave, &QTimer::timeout, this, &SkinFormView::autosave);
+    m_autosave.start();
+
     startDesign();
     updateTitle();
+    updateCommands();
 }
 
 SkinFormView::~SkinFormView()
 {
+    // Closing the tab is a decision about the changes: the recovery file has done its work.
+    forgetRecovery();
     // The designer lets go of the form before the document frees it; the panes no longer listen.
     m_designer->disconnect(this);
+    m_doc->disconnect(this);
     delete m_editors;
     m_inspector->setDocument(nullptr);
     m_picker->setDesigner(nullptr);
+    m_palette->setDesigner(nullptr);
+    delete m_build; // a running build is cancelled and waited for
     m_designer.reset();
+}
+
+QWidget *SkinFormView::createStatusBar()
+{
+    auto *bar = new QStatusBar;
+    bar->setSizeGripEnabled(false);
+    auto *version = new QLabel(QStringLiteral("版本: 2020.12.28"));
+    version->setAlignment(Qt::AlignCenter);
+    version->setMinimumWidth(120);
+    m_buildInfo = new QLabel;
+    m_buildInfo->setMinimumWidth(250);
+    m_progress = new QProgressBar;
+    m_progress->setMaximumWidth(240);
+    m_progress->setRange(0, 10);
+    m_progress->hide();
+    m_cancelBuild = new QPushButton(QStringLiteral("取消"));
+    m_cancelBuild->setToolTip(QStringLiteral("停止生成登陆器（不留下输出文件）"));
+    m_cancelBuild->hide();
+    bar->addWidget(version);
+    bar->addWidget(m_buildInfo);
+    bar->addWidget(m_progress);
+    bar->addWidget(m_cancelBuild);
+    return bar;
 }
 
 TuForm *SkinFormView::form() const
@@ -155,22 +277,44 @@ TuForm *SkinFormView::form() const
 
 QString SkinFormView::filePath() const
 {
-    return m_doc->filePath();
+    return m_template ? QString() : m_doc->filePath();
 }
 
 QList<QAction *> SkinFormView::toolBarActions() const
 {
-    return {m_openAction,    m_saveAction, m_saveAsAction, m_separator,  m_undoAction,
-            m_redoAction,    m_snapAction, m_rulerAction,  m_zoomAction, m_editors->dockAction(),
-            m_previewAction, m_closeAction};
+    return m_toolBar;
+}
+
+QAction *SkinFormView::command(const QString &text) const
+{
+    for (QAction *a : findChildren<QAction *>())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+void SkinFormView::setTemplate(bool on)
+{
+    m_template = on;
+    updateTitle();
+    updateCommands();
 }
 
 void SkinFormView::updateTitle()
 {
     const QString path = m_doc->filePath();
-    const QString title =
-        path.isEmpty() ? QStringLiteral("登陆器皮肤编辑") : QStringLiteral("[皮肤]-") + QDir::toNativeSeparators(path);
+    const QString title = m_template       ? QStringLiteral("[皮肤]-默认皮肤")
+                          : path.isEmpty() ? QStringLiteral("登陆器皮肤编辑")
+                                           : QStringLiteral("[皮肤]-") + QDir::toNativeSeparators(path);
     setWindowTitle(m_doc->isModified() ? title + QStringLiteral(" *") : title);
+}
+
+void SkinFormView::updateCommands()
+{
+    m_saveAction->setEnabled(m_doc->isModified() || m_template);
+    const bool several = m_designer->selection().size() > 1;
+    for (QAction *a : m_alignActions)
+        a->setEnabled(several);
 }
 
 void SkinFormView::startDesign()
@@ -182,7 +326,7 @@ void SkinFormView::startDesign()
             [this](int z) { m_zoomBox->setCurrentIndex(std::max(0, m_zoomBox->findData(z))); });
     m_zoomBox->setCurrentIndex(m_zoomBox->findData(100));
     m_canvas->showForm(m_doc->form()->widget());
-    m_scroll->setWidget(m_canvas); // deletes the canvas of the form shown before
+    m_surface->setCanvas(m_canvas); // deletes the canvas of the form shown before
     m_designer->beginDesign(m_canvas);
     m_canvas->setFocus();
 }
@@ -204,8 +348,24 @@ bool SkinFormView::loadSkin(const QString &path, bool batch)
     m_template = false;
     startDesign();
     updateTitle();
+    updateCommands();
+    Q_EMIT skinFileUsed(path);
     if (batch)
         QTimer::singleShot(kBatchDelayMs, this, [this] { Q_EMIT batchFinished(runBatchBuild(*m_doc->form(), this)); });
+    return true;
+}
+
+bool SkinFormView::restoreRecovered(const QString &recoveryPath, const QString &savePath)
+{
+    try {
+        m_doc->loadAsModified(recoveryPath, savePath);
+    } catch (const Error &) {
+        return false;
+    }
+    m_template = false;
+    startDesign();
+    updateTitle();
+    updateCommands();
     return true;
 }
 
@@ -219,6 +379,8 @@ bool SkinFormView::save()
         dialogs::error(this, e.message());
         return false;
     }
+    updateCommands();
+    Q_EMIT skinFileUsed(m_doc->filePath());
     return true;
 }
 
@@ -236,6 +398,9 @@ bool SkinFormView::saveAs()
         return false;
     }
     m_template = false;
+    updateTitle(); // the caption names the file the design now lives in
+    updateCommands();
+    Q_EMIT skinFileUsed(path);
     return true;
 }
 
@@ -252,15 +417,57 @@ bool SkinFormView::queryClose()
     return true;
 }
 
+void SkinFormView::newSkin()
+{
+    if (!queryClose())
+        return;
+    forgetRecovery();
+    m_doc->clear(); // untitled: the next 保存 asks where, never overwrites the skin edited before
+    m_template = false;
+    startDesign();
+    updateTitle();
+    updateCommands();
+}
+
 void SkinFormView::open()
 {
     const QString path =
         dialogs::openFileName(this, QStringLiteral("打开"), QFileInfo(m_doc->filePath()).absolutePath(), kSkinFilter);
-    if (path.isEmpty())
+    if (path.isEmpty() || !queryClose())
         return;
-    if (!queryClose())
-        return;
+    forgetRecovery();
     loadSkin(path, false);
+}
+
+void SkinFormView::editEmbeddedFiles()
+{
+    EmbeddedFilesDialog dialog(*m_doc, this);
+    dialog.exec();
+}
+
+void SkinFormView::buildLauncher()
+{
+    if (m_build->running())
+        return;
+    if (!m_build->start(*m_doc->form()))
+        m_progress->hide();
+}
+
+void SkinFormView::autosave()
+{
+    if (!m_doc->isModified())
+        return;
+    try {
+        SkinRecovery::defaultInstance().write(m_recoveryId, *m_doc->form(), m_template ? QString() : m_doc->filePath());
+    } catch (const Error &e) {
+        // The operator's work is still in the window; a failed autosave must not interrupt it.
+        qWarning("vorn: autosave failed: %s", qPrintable(e.message()));
+    }
+}
+
+void SkinFormView::forgetRecovery()
+{
+    SkinRecovery::defaultInstance().remove(m_recoveryId);
 }
 
 void SkinFormView::preview()

@@ -1,23 +1,32 @@
 #pragma once
-// A skin document in its tab: the launcher form on a white canvas, designed with the form designer, with
-// undo and redo, saving and opening. It stands where the full skin editor window will stand.
+// The skin editor: one skin in its tab. The component picker and the property inspector on the left, the
+// design surface in the middle, the palette of launcher classes on the right, a status bar with the build
+// progress below; its commands join the main window's toolbar. It opens, saves and previews skins, edits
+// the embedded files, builds the launcher, and writes a recovery file of unsaved changes every minute.
 #include "app/documenthost.h"
 #include "framework/component.h"
 
+#include <QTimer>
 #include <memory>
 
 class QAction;
 class QComboBox;
-class QScrollArea;
+class QLabel;
+class QProgressBar;
+class QPushButton;
 
 namespace vorn {
 
+class ComponentPalette;
 class ComponentPicker;
 class DesignEditors;
 class DesignCanvas;
-class PropertyGrid;
+class DesignSurface;
 class FormDesigner;
+class InteractiveBuild;
+class PropertyGrid;
 class SkinDocument;
+class SkinRecovery;
 class TuForm;
 
 class SkinFormView : public SkinDocumentWindow {
@@ -30,7 +39,10 @@ public:
     QString filePath() const override;
     QList<QAction *> toolBarActions() const override;
     bool queryClose() override;
-    void setTemplate(bool on) override { m_template = on; }
+    // The default skin the program carries: untitled ("[皮肤]-默认皮肤"), 保存 asks for a path.
+    void setTemplate(bool on) override;
+    // Opens a recovered design as unsaved changes to the skin at `savePath` (empty: untitled).
+    bool restoreRecovered(const QString &recoveryPath, const QString &savePath) override;
 
     TuForm *form() const;
     SkinDocument &document() const { return *m_doc; }
@@ -38,30 +50,54 @@ public:
     PropertyGrid &inspector() const { return *m_inspector; }
     ComponentPicker &picker() const { return *m_picker; }
     DesignEditors &editors() const { return *m_editors; }
+    ComponentPalette &palette() const { return *m_palette; }
+    DesignSurface &surface() const { return *m_surface; }
+    InteractiveBuild &build() const { return *m_build; }
+    QProgressBar *progressBar() const { return m_progress; }
+    // The command with this text ("新建", "生成登陆器", "相同宽度" ...), for tests and the shell.
+    QAction *command(const QString &text) const;
+
+    // Writes the recovery file now when the skin has unsaved changes (the timer does it every minute).
+    void autosave() override;
 
     // Saves to the document's path, or asks for one; false when nothing was written.
     bool save();
     bool saveAs();
+    // 新建 and 打开: both ask about unsaved changes first.
+    void newSkin();
+    void open();
+    void editEmbeddedFiles();
+    void buildLauncher();
 
 private:
-    void open();
     void preview();
     void closeDocument();
     void startDesign();
     void updateTitle();
+    void updateCommands();
+    void forgetRecovery();
+    QWidget *createStatusBar();
 
     Component m_previewOwner; // owns the preview windows, which go with the document
     std::unique_ptr<SkinDocument> m_doc;
     std::unique_ptr<FormDesigner> m_designer;
-    QScrollArea *m_scroll;
+    DesignSurface *m_surface;
     bool m_template = false;
     PropertyGrid *m_inspector;
     ComponentPicker *m_picker;
     DesignEditors *m_editors;
+    ComponentPalette *m_palette;
     DesignCanvas *m_canvas = nullptr;
-    QAction *m_openAction, *m_saveAction, *m_saveAsAction, *m_undoAction, *m_redoAction, *m_previewAction,
-        *m_closeAction, *m_separator, *m_snapAction, *m_rulerAction, *m_zoomAction;
+    InteractiveBuild *m_build;
+    QProgressBar *m_progress;
+    QPushButton *m_cancelBuild;
+    QLabel *m_buildInfo;
+    QList<QAction *> m_toolBar;
+    QList<QAction *> m_alignActions;
+    QAction *m_saveAction, *m_rulerAction, *m_buildAction, *m_embedAction, *m_previewAction;
     QComboBox *m_zoomBox;
+    QTimer m_autosave;
+    QString m_recoveryId;
 };
 
 } // namespace vorn

@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -131,7 +132,7 @@ void DesignCanvas::showForm(QWidget *formWidget)
     placeForm();
 }
 
-void DesignCanvas::placeForm()
+void DesignCanvas::placeForm(bool moved)
 {
     if (m_formWidget)
         m_formWidget->move(origin());
@@ -142,6 +143,7 @@ void DesignCanvas::placeForm()
     }
     fitToForm();
     update();
+    Q_EMIT contentChanged(moved);
 }
 
 void DesignCanvas::setZoom(int percent)
@@ -159,7 +161,7 @@ void DesignCanvas::setZoom(int percent)
     }
     if (m_designer)
         m_designer->setViewTransform([this](const QRect &r) { return toView(r); });
-    placeForm();
+    placeForm(true);
     if (m_designer)
         m_designer->modified(); // handles and guides are drawn anew at the new scale
     Q_EMIT zoomChanged(m_zoom);
@@ -204,7 +206,7 @@ void DesignCanvas::setShowRuler(bool on)
     if (on == m_showRuler)
         return;
     m_showRuler = on;
-    placeForm();
+    placeForm(true);
 }
 
 void DesignCanvas::setFrameSize(int size)
@@ -212,15 +214,21 @@ void DesignCanvas::setFrameSize(int size)
     if (size <= 0 || size == m_frameSize)
         return;
     m_frameSize = size;
-    placeForm();
+    placeForm(true);
+}
+
+QSize DesignCanvas::contentSize() const
+{
+    if (!m_formWidget)
+        return {};
+    const QSize shown = m_formWidget->size() * m_zoom / 100;
+    return QSize(origin().x() + shown.width() + kMargin, origin().y() + shown.height() + kMargin);
 }
 
 void DesignCanvas::fitToForm()
 {
-    if (!m_formWidget)
-        return;
-    const QSize shown = (m_formWidget->size() * m_zoom / 100).expandedTo(m_formWidget->size());
-    resize(origin().x() + shown.width() + m_frameSize + kMargin, origin().y() + shown.height() + m_frameSize + kMargin);
+    if (m_formWidget && !m_sizedByHost)
+        resize(contentSize());
 }
 
 bool DesignCanvas::eventFilter(QObject *watched, QEvent *event)
@@ -340,11 +348,113 @@ void DesignCanvas::mouseReleaseEvent(QMouseEvent *event)
         return QWidget::mouseReleaseEvent(event);
     m_zone = None;
     setCursor(Qt::ArrowCursor);
+    Q_EMIT contentChanged(false);
     TuForm *form = m_designer ? m_designer->form() : nullptr;
     // One step, and only when the size changed: a click on the frame is no edit.
     if (form)
         m_designer->document().recordBounds({{form, m_startBounds, form->boundsRect()}}, QStringLiteral("窗体大小"));
     update();
+}
+
+// ---------------------------------------------------------------- surface
+
+DesignSurface::DesignSurface(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setAutoFillBackground(true);
+    QPalette pal = viewport()->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    viewport()->setPalette(pal);
+    // A page moves 10 pixels; the page step itself stays the visible size so that the thumb shows it.
+    for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()})
+        connect(bar, &QAbstractSlider::actionTriggered, this, [bar](int action) {
+            if (action == QAbstractSlider::SliderPageStepAdd)
+                bar->setSliderPosition(std::min(bar->maximum(), bar->value() + kPageStep));
+            else if (action == QAbstractSlider::SliderPageStepSub)
+                bar->setSliderPosition(std::max(bar->minimum(), bar->value() - kPageStep));
+        });
+}
+
+void DesignSurface::setCanvas(DesignCanvas *canvas)
+{
+    delete m_canvas.data();
+    m_canvas = canvas;
+    if (!canvas) {
+        updateScrollBars();
+        return;
+    }
+    canvas->setSizedByHost(true);
+    canvas->setParent(viewport());
+    setFocusProxy(canvas);
+    connect(canvas, &DesignCanvas::contentChanged, this, [this](bool moved) {
+        if (moved) {
+            horizontalScrollBar()->setValue(0);
+            verticalScrollBar()->setValue(0);
+        }
+        updateScrollBars();
+    });
+    canvas->show();
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    updateScrollBars();
+}
+
+QPoint DesignSurface::scrollExtent() const
+{
+    if (!m_canvas)
+        return {};
+    const QSize content = m_canvas->contentSize(), view = viewport()->size();
+    return {std::max(0, content.width() - view.width()), std::max(0, content.height() - view.height())};
+}
+
+QPoint DesignSurface::scrollPosition() const
+{
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void DesignSurface::scrollTo(int x, int y)
+{
+    horizontalScrollBar()->setValue(x); // the bars clamp to 0..extent
+    verticalScrollBar()->setValue(y);
+}
+
+void DesignSurface::updateScrollBars()
+{
+    if (m_canvas && m_canvas->isResizingForm())
+        return layoutCanvas(); // the bars follow once the frame drag ends
+    // Showing one bar narrows the view and may call for the other: settle in at most two rounds.
+    for (int round = 0; round < 2; ++round) {
+        const QPoint extent = scrollExtent();
+        const QSize view = viewport()->size();
+        horizontalScrollBar()->setRange(0, extent.x());
+        horizontalScrollBar()->setPageStep(view.width());
+        horizontalScrollBar()->setSingleStep(1);
+        verticalScrollBar()->setRange(0, extent.y());
+        verticalScrollBar()->setPageStep(view.height());
+        verticalScrollBar()->setSingleStep(1);
+        if (viewport()->size() == view)
+            break;
+    }
+    layoutCanvas();
+}
+
+void DesignSurface::layoutCanvas()
+{
+    if (!m_canvas)
+        return;
+    const QSize content = m_canvas->contentSize().expandedTo(viewport()->size());
+    m_canvas->setGeometry(QRect(-scrollPosition(), content));
+}
+
+void DesignSurface::scrollContentsBy(int, int)
+{
+    layoutCanvas();
+}
+
+void DesignSurface::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
 }
 
 void DesignCanvas::keyPressEvent(QKeyEvent *event)

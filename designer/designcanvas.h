@@ -3,7 +3,9 @@
 // a label every 100, counted from the form's edges), a hatched frame around the form whose right edge,
 // bottom edge and corner resize the form by dragging, and a margin beyond it. It holds the keyboard focus
 // for the design (the designed controls take none) and hands keys to the designer. It scrolls inside the
-// surrounding scroll area, rulers included.
+// design surface, rulers included.
+#include <QAbstractScrollArea>
+#include <QPointer>
 #include <QWidget>
 
 namespace vorn {
@@ -21,6 +23,10 @@ public:
     // Puts the form's widget at the origin and sizes the canvas around it.
     void showForm(QWidget *formWidget);
     void fitToForm();
+    // The origin, the form as shown and the margin beyond it.
+    QSize contentSize() const;
+    // A surface around the canvas sizes it; a canvas on its own sizes itself to its content.
+    void setSizedByHost(bool on) { m_sizedByHost = on; }
 
     bool showRuler() const { return m_showRuler; }
     void setShowRuler(bool on);
@@ -41,6 +47,9 @@ public:
 
 Q_SIGNALS:
     void zoomChanged(int percent);
+    // The content size or the origin changed (a resize, the rulers, the frame, the zoom); `moved` when the
+    // origin moved, after which scrolling starts again from the top left.
+    void contentChanged(bool moved);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -54,7 +63,7 @@ protected:
 private:
     enum Zone { None = 0, Right = 1, Bottom = 2, Corner = 3 };
     int zoneAt(QPoint p, QPoint *offset = nullptr) const;
-    void placeForm();
+    void placeForm(bool moved = false);
 
     FormDesigner *m_designer = nullptr;
     QWidget *m_formWidget = nullptr;
@@ -64,8 +73,34 @@ private:
     QPoint m_grab;       // how far past the edges the press was
     QRect m_startBounds; // the form's bounds at the press
     int m_zoom = 100;
+    bool m_sizedByHost = false;
     class ZoomView *m_view = nullptr;
     friend class ZoomView;
+};
+
+// The scrolling panel the canvas sits in. Scroll extent: the origin plus the form plus a margin of 20 pixels,
+// less the visible area, never below 0; a line scrolls 1 pixel, a page 10, the thumb shows the visible
+// share. The keyboard goes to the canvas, which hands it to the designer.
+class DesignSurface : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int kPageStep = 10;
+    explicit DesignSurface(QWidget *parent = nullptr);
+    // Takes the canvas (deleting the one shown before).
+    void setCanvas(DesignCanvas *canvas);
+    DesignCanvas *canvas() const { return m_canvas; }
+    QPoint scrollExtent() const;
+    QPoint scrollPosition() const;
+    void scrollTo(int x, int y);
+    void updateScrollBars();
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void layoutCanvas();
+    QPointer<DesignCanvas> m_canvas;
 };
 
 } // namespace vorn

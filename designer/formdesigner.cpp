@@ -387,6 +387,22 @@ void FormDesigner::mousePress(Control *target, QMouseEvent *e)
     const Qt::KeyboardModifiers mods = e->modifiers();
     if (m_drag != Drag::None && button == Qt::LeftButton)
         return;
+    if (const ClassInfo *cls = m_pending) {
+        setPendingClass(nullptr); // one palette choice places one component
+        if (button == Qt::LeftButton) {
+            auto *container = dynamic_cast<WinControl *>(target);
+            if (!container || !container->acceptsControls() || target->designSubject() != target)
+                container = target->parent() ? target->parent() : m_form;
+            while (container != m_form && !container->acceptsControls())
+                container = container->parent();
+            QPoint p = global;
+            if (container->peer())
+                p = container->peer()->widget()->mapFromGlobal(global);
+            createComponent(*cls, container, p.x(), p.y(), -1, -1);
+            Q_EMIT elementSelected();
+            return;
+        }
+    }
     if (m_host)
         if (QWidget *w = m_host->focusProxy() ? m_host->focusProxy() : m_host.data())
             w->setFocus(Qt::MouseFocusReason);
@@ -622,9 +638,13 @@ void FormDesigner::doubleClick(Control *target)
 void FormDesigner::openVerbMenu(QPoint global)
 {
     delete m_menu.data();
+    if (m_selection.empty())
+        return;
     auto *menu = new QMenu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    Q_EMIT verbMenuAboutToShow(menu);
+    Q_EMIT verbMenuAboutToShow(menu); // the component editor's verbs come first
+    if (!menu->actions().isEmpty())
+        menu->addSeparator();
     QMenu *edit = menu->addMenu(QStringLiteral("编辑"));
     QAction *copy = edit->addAction(QStringLiteral("复制"), this, [this] { copySelection(); });
     QAction *cut = edit->addAction(QStringLiteral("剪切"), this, [this] { cutSelection(); });
@@ -799,6 +819,10 @@ Component *FormDesigner::createComponent(const ClassInfo &cls, WinControl *paren
     Component scratch;
     auto *c = static_cast<Component *>(cls.create(&scratch));
     c->setName(m_form->uniqueName(cls.name));
+    // A new label shows its name, as a new control in a designer does: an empty one could not be seen.
+    if (c->classInfo().findProperty(QStringLiteral("Caption")) &&
+        c->property(QStringLiteral("Caption")).toString().isEmpty())
+        c->setProperty(QStringLiteral("Caption"), c->name());
     if (auto *control = dynamic_cast<Control *>(c)) {
         control->setBounds(left, top, width == -1 ? control->width() : width,
                            height == -1 ? control->height() : height);
@@ -820,6 +844,14 @@ Component *FormDesigner::createComponent(const ClassInfo &cls, WinControl *paren
         return nullptr;
     selectOnly(made.front());
     return made.front();
+}
+
+void FormDesigner::setPendingClass(const ClassInfo *cls)
+{
+    if (cls == m_pending)
+        return;
+    m_pending = cls;
+    Q_EMIT pendingClassChanged(cls);
 }
 
 Component *FormDesigner::createComponentAtCursor(const ClassInfo &cls)

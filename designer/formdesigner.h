@@ -74,6 +74,10 @@ public:
 
     // Creates a component of `cls` at the mouse position inside the container for new components.
     Component *createComponentAtCursor(const ClassInfo &cls);
+    // The class the next mouse press on the form places (the palette's choice), or null. Any press clears
+    // it; a left press places one component of it in the container under the mouse.
+    void setPendingClass(const ClassInfo *cls);
+    const ClassInfo *pendingClass() const { return m_pending; }
 
     // Keys typed while the design has the keyboard (the surface forwards them).
     void keyPress(QKeyEvent *event);
@@ -136,6 +140,7 @@ Q_SIGNALS:
     void itemsModified();
     // The verb menu is about to open: component editors add their verbs at the top.
     void verbMenuAboutToShow(QMenu *menu);
+    void pendingClassChanged(const vorn::ClassInfo *cls);
     // A component was double-clicked: its component editor runs its default verb.
     void componentDoubleClicked(vorn::Component *component);
     // A printable character typed on the design, for a property display to take.
@@ -175,6 +180,7 @@ private:
     bool m_handlesShown = true;
     std::function<void(const QString &)> m_report;
     std::unique_ptr<PlaceholderManager> m_placeholders;
+    const ClassInfo *m_pending = nullptr;
     PlaceholderManager::IconSource m_placeholderIcons;
     PlaceholderManager::CanShow m_placeholderFilter;
 

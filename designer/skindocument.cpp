@@ -1,7 +1,7 @@
 #include "designer/skindocument.h"
 
-#include "designer/collectioncommand.h"
 #include "designer/editcommands.h"
+#include "framework/collection.h"
 #include "framework/control.h"
 #include "framework/error.h"
 #include "framework/picture.h"
@@ -37,13 +37,29 @@ SkinDocument::~SkinDocument()
 
 void SkinDocument::load(const QString &path)
 {
-    std::unique_ptr<TuForm> form = loadSkinFile(path);
+    replaceForm(loadSkinFile(path), path);
+}
+
+void SkinDocument::clear()
+{
+    replaceForm(newLauncherForm(), QString());
+}
+
+void SkinDocument::loadAsModified(const QString &path, const QString &savePath)
+{
+    replaceForm(loadSkinFile(path), savePath);
+    m_undo.resetClean();
+}
+
+void SkinDocument::replaceForm(std::unique_ptr<TuForm> form, const QString &path)
+{
     m_undo.clear();
     Q_EMIT changed({ChangeEvent::Reset, nullptr, {}, {}, {}});
     m_form = std::move(form);
     m_path = path;
     Q_EMIT changed({ChangeEvent::Reset, m_form.get(), {}, {}, {}});
     Q_EMIT filePathChanged(path);
+    Q_EMIT modifiedChanged(isModified());
 }
 
 void SkinDocument::save(const QString &path)
@@ -149,6 +165,18 @@ void SkinDocument::setPicture(const std::vector<Component *> &targets, const QSt
         pushPrepared(m_undo, std::make_unique<DataCommand>(*this, path, std::move(entries)));
 }
 
+void SkinDocument::setCollection(Component *target, const QString &path, const Collection &content, const QString &text)
+{
+    auto *collection = target ? dynamic_cast<Collection *>(readProperty(*target, path).toObject()) : nullptr;
+    if (!collection || &collection->itemClass() != &content.itemClass())
+        throw Error(QStringLiteral("%1 is no collection of %2").arg(path, content.itemClass().name));
+    std::unique_ptr<Collection> before = collection->makeScratch(), after = collection->makeScratch();
+    before->assign(*collection);
+    after->assign(content);
+    pushPrepared(m_undo, std::make_unique<CollectionCommand>(*this, text, locate(target), path, std::move(before),
+                                                             std::move(after)));
+}
+
 namespace {
 std::vector<BoundsCommand::Entry> boundsEntries(const SkinDocument &doc, const std::vector<BoundsChange> &changes)
 {
@@ -205,17 +233,20 @@ void SkinDocument::editCollection(Component *owner, const QString &path, const s
     auto *collection = owner ? dynamic_cast<Collection *>(readProperty(*owner, path).toObject()) : nullptr;
     if (!collection)
         throw Error(QStringLiteral("%1 is not a collection").arg(path));
-    CollectionSnapshot before = snapshotCollection(*collection);
+    std::unique_ptr<Collection> before = collection->makeScratch();
+    before->assign(*collection);
     try {
         edit(*collection);
     } catch (...) {
-        restoreCollection(*collection, before, m_form.get());
+        collection->assign(*before); // the items as they were (new objects: the edit may have freed some)
         throw;
     }
-    CollectionSnapshot after = snapshotCollection(*collection);
-    if (before == after)
+    if (sameContent(*before, *collection))
         return;
-    m_undo.push(new CollectionCommand(*this, text, locate(owner), path, std::move(before), std::move(after), mergeKey));
+    std::unique_ptr<Collection> after = collection->makeScratch();
+    after->assign(*collection);
+    m_undo.push(new CollectionCommand(*this, text, locate(owner), path, std::move(before), std::move(after), true,
+                                      mergeKey));
 }
 
 void SkinDocument::changeZOrder(const std::vector<Control *> &controls, bool toFront, const QString &text)

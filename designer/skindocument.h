@@ -52,6 +52,11 @@ public:
     // Replaces the form by the skin at `path` and forgets the undo history. Throws Error and keeps the
     // form, the path and the history when the file cannot be read.
     void load(const QString &path);
+    // Replaces the form by a new, empty one with no path: a new skin is untitled, and 保存 asks for one.
+    void clear();
+    // Loads the skin at `path` (a recovered design) as unsaved changes to the skin at `savePath` (empty:
+    // untitled). Throws Error like load.
+    void loadAsModified(const QString &path, const QString &savePath);
     // Writes the skin to `path` through a temporary file and makes it the document's path; the form
     // itself is not changed. Throws Error when writing fails (the document stays modified).
     void save(const QString &path);
@@ -83,6 +88,10 @@ public:
     // (typing into an item's text). When `edit` throws, the collection is put back and the error passes on.
     void editCollection(Component *owner, const QString &path, const std::function<void(Collection &)> &edit,
                         const QString &text, int mergeKey = 0);
+    // Replaces the items of the collection at `path` of `target` with copies of `content`'s items, as one
+    // step (also when they are equal: the operator saved the list). Throws Error when `path` is no
+    // collection of the same item class.
+    void setCollection(Component *target, const QString &path, const Collection &content, const QString &text);
     // Moves each control, in the order given, to the top (front) or bottom of its parent's stacking order.
     void changeZOrder(const std::vector<Control *> &controls, bool toFront, const QString &text);
 
@@ -105,6 +114,7 @@ Q_SIGNALS:
     void selectionRestored(const std::vector<vorn::Component *> &selection);
 
 private:
+    void replaceForm(std::unique_ptr<TuForm> form, const QString &path);
     std::unique_ptr<TuForm> m_form;
     QUndoStack m_undo;
     QString m_path;

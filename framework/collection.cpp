@@ -119,6 +119,11 @@ void Collection::assign(const Persistent &source)
     changed(QString());
 }
 
+std::unique_ptr<Collection> Collection::makeScratch() const
+{
+    return std::make_unique<Collection>(*m_itemClass, m_factory);
+}
+
 void Collection::swapItems(Collection &other)
 {
     if (&other == this)

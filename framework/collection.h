@@ -47,6 +47,8 @@ public:
 
     // Replaces the items with copies of the source collection's items.
     void assign(const Persistent &source) override;
+    // An empty collection of the same item class, held by nobody: edited copies and undo snapshots.
+    std::unique_ptr<Collection> makeScratch() const;
     // Exchanges the items (the objects themselves, not copies) with a collection of the same item class, so
     // that a reader can fill a scratch collection and hand over the result only when it is complete.
     // Throws Error when the item classes differ.

@@ -397,6 +397,7 @@ void PropertyGrid::runDialog(Row &row)
             write(row, [&] { picture->setImageBytes(dialog.bytes()); });
         return;
     }
+    case DialogKind::Collection: // the inspector shows no collection rows
     case DialogKind::None:
         return;
     }

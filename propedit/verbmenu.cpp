@@ -36,8 +36,7 @@ void VerbMenu::addVerbs(QMenu *menu)
                 editor->executeVerb(item->data().toInt() - kFirstVerbTag);
         });
     }
-    if (count > 0)
-        menu->addSeparator();
+    // The designer puts the separator between the verbs and its own commands.
 }
 
 void VerbMenu::doubleClicked(Component *component)

@@ -1,7 +1,7 @@
 #pragma once
 // Connects the component editors to a designer: the verbs of the selected component's editor at the top
-// of the right-click menu, above a separator and the designer's fixed commands, and the default verb on
-// a double click.
+// of the right-click menu (the designer adds the separator and its fixed commands below them), and the
+// default verb on a double click.
 #include "propedit/componenteditors.h"
 
 #include <QObject>

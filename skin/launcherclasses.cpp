@@ -11,7 +11,6 @@ const std::vector<PaletteEntry> &launcherPalette()
 {
     static const std::vector<PaletteEntry> palette = {
         {&TuLable::staticClassInfo(), QStringLiteral("标签组件")},
-        {&TuInfLable::staticClassInfo(), QStringLiteral("信息标签")},
         {&TuImage::staticClassInfo(), QStringLiteral("图片组件")},
         {&TuStartBtton::staticClassInfo(), QStringLiteral("开始游戏按钮")},
         {&TuMinimizeButton::staticClassInfo(), QStringLiteral("最小化按钮")},
@@ -20,15 +19,16 @@ const std::vector<PaletteEntry> &launcherPalette()
         {&TuConfigButton::staticClassInfo(), QStringLiteral("游戏设置按钮")},
         {&TuRegisterButton::staticClassInfo(), QStringLiteral("注册账号按钮")},
         {&TuChangePassButton::staticClassInfo(), QStringLiteral("修改密码按钮")},
-        {&TuGetBackPassButton::staticClassInfo(), QStringLiteral("找回密码按钮")},
-        {&TuRepairButton::staticClassInfo(), QStringLiteral("修复游戏按钮")},
-        {&TuResolutionButton::staticClassInfo(), QStringLiteral("分辨率下拉按钮")},
         {&TuWebBrowser::staticClassInfo(), QStringLiteral("浏览器组件")},
         {&TuTreeView::staticClassInfo(), QStringLiteral("游戏列表组件")},
         {&TuServerCombobox::staticClassInfo(), QStringLiteral("下拉游戏列表组件")},
-        {&TuResolutionCombobox::staticClassInfo(), QStringLiteral("分辨率组件")},
+        {&TuInfLable::staticClassInfo(), QStringLiteral("信息标签")},
         {&TuCurProgressBar::staticClassInfo(), QStringLiteral("更新进度条")},
         {&TuAllProgressBar::staticClassInfo(), QStringLiteral("更新总进度条")},
+        {&TuGetBackPassButton::staticClassInfo(), QStringLiteral("找回密码按钮")},
+        {&TuResolutionCombobox::staticClassInfo(), QStringLiteral("分辨率组件")},
+        {&TuResolutionButton::staticClassInfo(), QStringLiteral("分辨率下拉按钮")},
+        {&TuRepairButton::staticClassInfo(), QStringLiteral("修复游戏按钮")},
         {&TuIDEdit::staticClassInfo(), QStringLiteral("账号输入框")},
         {&TuPWEdit::staticClassInfo(), QStringLiteral("密码输入框")},
     };

@@ -43,7 +43,7 @@ QByteArray decodeSkinLayers(const QByteArray &data)
     return decodeSkinLayers(QByteArray(data));
 }
 
-QByteArray skinBytes(TuForm &form)
+QByteArray skinComponentStream(TuForm &form)
 {
     // Every saved skin opens centred in the launcher, but saving must not change the form being edited.
     const int position = form.position();
@@ -56,7 +56,12 @@ QByteArray skinBytes(TuForm &form)
         throw;
     }
     form.setPosition(position);
-    return encodeSkinLayers(stream);
+    return stream;
+}
+
+QByteArray skinBytes(TuForm &form)
+{
+    return encodeSkinLayers(skinComponentStream(form));
 }
 
 void writeSkin(TuForm &form, QIODevice &target)

@@ -18,6 +18,9 @@ constexpr qsizetype kMaxSkinStreamSize = qsizetype(512) << 20; // inflated compo
 // poDesktopCenter, so that every saved skin opens centred in the launcher; the form keeps its own value.
 void writeSkin(TuForm &form, QIODevice &target);
 QByteArray skinBytes(TuForm &form);
+// The component stream inside those bytes (before compression and encipherment): cheap to take on the
+// interface thread, so that a build can do the rest elsewhere.
+QByteArray skinComponentStream(TuForm &form);
 // Writes a skin file through a temporary file that replaces `path` only when complete.
 void writeSkinFile(TuForm &form, const QString &path);
 

@@ -642,6 +642,40 @@ TEST_F(Designer, VerbMenuAndItsDialogsAreUndoableSteps)
     designer->verbMenu()->close();
 }
 
+TEST_F(Designer, TabOrderAppliesAsOneStepAndTwoControlsGetNoZOrderMenu)
+{
+    place<TuServerCombobox>(*doc.form(), *doc.form(), "Account", {10, 120, 60, 20});
+    designer->selectOnly(doc.form());
+    TabOrderDialog tabs(*designer);
+    auto listed = [&] {
+        QStringList out;
+        for (int i = 0; i < tabs.list()->count(); ++i)
+            out << tabs.list()->item(i)->text();
+        return out.join(u' ');
+    };
+    ASSERT_EQ(listed(), QStringLiteral("Tree Account"));
+    tabs.list()->setCurrentRow(1);
+    tabs.moveCurrent(-1);
+    tabs.moveCurrent(-1); // already first: nothing moves
+    ASSERT_EQ(listed(), QStringLiteral("Account Tree"));
+    tabs.apply();
+    auto order = [&](const char *name) { return static_cast<WinControl *>(find(doc, name))->tabOrder(); };
+    EXPECT_EQ(std::vector<int>({order("Account"), order("Tree")}), std::vector<int>({0, 1}));
+    EXPECT_EQ(doc.undoStack()->count(), 1);
+    doc.undoStack()->undo();
+    EXPECT_EQ(order("Account"), -1); // as it was: never given one
+
+    click("StartBtn");
+    click("CloseBtn", Qt::LeftButton, Qt::ShiftModifier);
+    click("CloseBtn", Qt::RightButton);
+    ASSERT_TRUE(designer->verbMenu());
+    QStringList entries;
+    for (QAction *a : designer->verbMenu()->actions())
+        entries << a->text();
+    EXPECT_EQ(entries.join(u' '), QStringLiteral("编辑 Tab顺序 位置和大小"));
+    designer->verbMenu()->close();
+}
+
 TEST_F(Designer, FrameDragResizesTheFormAsOneStepAndRulersMoveIt)
 {
     const QPoint o = canvas->origin();

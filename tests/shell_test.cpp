@@ -77,8 +77,9 @@ TEST_F(Startup, WithoutUsableArgumentOpensAnEmptyTabThenTheDefaultSkin)
         EXPECT_TRUE(empty->filePath().isEmpty());
         EXPECT_EQ(empty->windowTitle(), QStringLiteral("登陆器皮肤编辑"));
         ASSERT_NE(loaded->form(), nullptr);
-        EXPECT_FALSE(loaded->isHidden()); // read while hidden, shown once it is a tab
-        EXPECT_EQ(loaded->filePath(), skin);
+        EXPECT_FALSE(loaded->isHidden());          // read while hidden, shown once it is a tab
+        EXPECT_TRUE(loaded->filePath().isEmpty()); // the program's copy is no file of the operator's
+        EXPECT_EQ(loaded->windowTitle(), QStringLiteral("[皮肤]-默认皮肤"));
         EXPECT_TRUE(loaded->form()->designing());
         EXPECT_EQ(w.documentArea()->currentSubWindow()->widget(), loaded);
         // The toolbar shows the active document's commands; the frame keeps its own caption.

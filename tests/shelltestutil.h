@@ -6,11 +6,13 @@
 #include "app/documenthost.h"
 #include "app/ideconfig.h"
 #include "app/mainwindow.h"
+#include "app/skinrecovery.h"
 #include "platform/globalhotkey.h"
 #include "qtprint.h"
 #include "skin/defaultskin.h"
 
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -135,6 +137,8 @@ struct ShellFixture : ::testing::Test {
     {
         boxes.install();
         config.setFilePath(dir.filePath(QStringLiteral("IDEConfig.xml")));
+        QSettings().clear();
+        SkinRecovery::defaultInstance().setFolder(dir.filePath(QStringLiteral("recovery")));
     }
     void TearDown() override
     {

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <algorithm>
 
 namespace vorn {
 
@@ -94,11 +95,18 @@ void PeerBase::applyParent()
 
 void PeerBase::restack()
 {
-    if (WinControl *parent = m_control.parent())
-        for (Control *sibling : parent->controls())
-            if (ControlPeer *p = sibling->peer())
-                if (QWidget *w = p->widget())
-                    w->raise();
+    // Raising this control and every sibling above it in order puts the widgets in the controls' order;
+    // the siblings below are already right. A control added on top (every child while a skin loads)
+    // raises only itself.
+    WinControl *parent = m_control.parent();
+    if (!parent)
+        return;
+    const std::vector<Control *> &siblings = parent->controls();
+    auto it = std::find(siblings.begin(), siblings.end(), &m_control);
+    for (; it != siblings.end(); ++it)
+        if (ControlPeer *p = (*it)->peer())
+            if (QWidget *w = p->widget())
+                w->raise();
 }
 
 void PeerBase::applyGeometry()

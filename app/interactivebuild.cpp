@@ -1,0 +1,193 @@
+#include "app/interactivebuild.h"
+
+#include "app/dialogs.h"
+#include "app/gameconfigdialog.h"
+#include "framework/componentstream.h"
+#include "framework/error.h"
+#include "launcherlist/channeloptions.h"
+#include "skin/launcherbuild.h"
+#include "skin/launcherform.h"
+#include "skin/launcherrecords.h"
+#include "skin/launchertemplate.h"
+#include "skin/skinfile.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+#include <QUrl>
+
+namespace vorn {
+
+namespace {
+
+// Carries the build's reports from the worker thread to the window, never waiting for it: the window may
+// be showing a message or closing.
+class Relay : public BuildObserver {
+public:
+    Relay(InteractiveBuild &owner, std::atomic<bool> &cancel, std::function<void(const QString &)> message)
+        : m_owner(owner), m_cancel(cancel), m_message(std::move(message))
+    {
+    }
+    void progress(int value, int maximum) override
+    {
+        QMetaObject::invokeMethod(&m_owner, [o = &m_owner, value, maximum] { Q_EMIT o->progress(value, maximum); });
+    }
+    void embedProgress(qint64 done, qint64 total) override
+    {
+        // A gigabyte arrives in many small reads: tell the window about every megabyte at most.
+        if (done != total && done - m_reported < (qint64(1) << 20))
+            return;
+        m_reported = done;
+        QMetaObject::invokeMethod(&m_owner, [o = &m_owner, done, total] { Q_EMIT o->embedProgress(done, total); });
+    }
+    void message(const QString &text) override { m_message(text); }
+    bool cancelRequested() override { return m_cancel; }
+
+private:
+    InteractiveBuild &m_owner;
+    std::atomic<bool> &m_cancel;
+    std::function<void(const QString &)> m_message;
+    qint64 m_reported = 0;
+};
+
+} // namespace
+
+InteractiveBuild::InteractiveBuild(QWidget *window) : QObject(window), m_window(window)
+{
+    m_questions.confirmName = confirmGameName;
+    m_questions.outputPath = [](QWidget *parent, const QString &suggested) {
+        return dialogs::saveFileName(parent, QStringLiteral("生成登陆器"), suggested,
+                                     QStringLiteral("可执行文件 (*.exe)"), QStringLiteral("exe"));
+    };
+    m_questions.openFolder = [](QWidget *, const QString &folder) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    };
+    m_places.optionsPath = channelOptionsPath();
+}
+
+InteractiveBuild::~InteractiveBuild()
+{
+    if (m_thread) {
+        m_cancel = true;
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+bool InteractiveBuild::start(TuForm &form)
+{
+    if (m_thread)
+        return false;
+    // Read afresh for every build: the operator may have changed them since.
+    TOptInfoRec options;
+    if (const std::optional<TOptInfoRec> read = readChannelOptionsFile(m_places.optionsPath))
+        options = *read;
+    GameRecord game = fillGameRecord(options);
+    const std::optional<QString> name =
+        m_questions.confirmName(m_window, game.shortcutName, options.channel, options.extension);
+    if (!name || confirmedShortcutName(*name).isEmpty())
+        return false;
+    game.shortcutName = confirmedShortcutName(*name);
+    Q_EMIT progress(1, kBuildSteps);
+    const QString start = m_places.startFolder.isEmpty() ? QDir::currentPath() : m_places.startFolder;
+    const QString path =
+        m_questions.outputPath(m_window, QDir(start).filePath(game.shortcutName + QStringLiteral(".exe")));
+    if (path.isEmpty()) {
+        Q_EMIT progress(0, kBuildSteps);
+        return false;
+    }
+
+    BuildRequest request;
+    request.outputPath = path;
+    request.game = game;
+    request.options = options;
+    QByteArray skin;
+    try {
+        request.templateImage = loadLauncherTemplate();
+        skin = skinComponentStream(form); // the design as it is now; compressing it is the worker's part
+    } catch (const Error &e) {
+        dialogs::error(m_window, e.message());
+        Q_EMIT progress(0, kBuildSteps);
+        return false;
+    }
+
+    m_output = path;
+    m_cancel = false;
+    m_result.reset();
+    auto message = [this](const QString &text) {
+        QMetaObject::invokeMethod(this, [this, text] {
+            m_messages << text;
+            showMessages();
+        });
+    };
+    m_thread = QThread::create([this, request, skin, message] {
+        bool built = false;
+        QString error;
+        try {
+            std::unique_ptr<TuForm> copy = newLauncherForm();
+            readComponentStream(skin, *copy);
+            Relay relay(*this, m_cancel, message);
+            built = buildLauncher(*copy, request, &relay).built;
+        } catch (const Error &e) {
+            error = m_cancel ? QString() : e.message();
+        } catch (const std::exception &e) {
+            error = QString::fromLocal8Bit(e.what());
+        }
+        QMetaObject::invokeMethod(this, [this, built, error] { done(built, error); });
+    });
+    m_thread->start();
+    Q_EMIT started();
+    return true;
+}
+
+void InteractiveBuild::done(bool built, const QString &error)
+{
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    Q_EMIT stopped();
+    if (!error.isEmpty())
+        dialogs::error(m_window, error);
+    if (built)
+        m_messages << buildtext::finished;
+    m_result = built;
+    showMessages();
+}
+
+void InteractiveBuild::showMessages()
+{
+    if (m_showing)
+        return; // the box on screen shows the next one when it closes
+    m_showing = true;
+    while (!m_messages.isEmpty()) {
+        const QString text = m_messages.takeFirst();
+        if (text == buildtext::finished) {
+            const QString folder = QFileInfo(m_output).absolutePath();
+            if (dialogs::question(m_window, text + QStringLiteral("\n\n打开登陆器所在的文件夹吗？")) ==
+                dialogs::Answer::Yes)
+                m_questions.openFolder(m_window, folder);
+        } else {
+            dialogs::information(m_window, text);
+        }
+    }
+    m_showing = false;
+    if (m_result && !m_thread) {
+        const bool built = *m_result;
+        m_result.reset();
+        Q_EMIT finished(built, m_output);
+    }
+}
+
+bool InteractiveBuild::waitForFinished(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while ((m_thread || m_result || m_showing) && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !m_thread && !m_result && !m_showing;
+}
+
+} // namespace vorn
