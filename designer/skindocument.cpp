@@ -245,8 +245,8 @@ void SkinDocument::editCollection(Component *owner, const QString &path, const s
         return;
     std::unique_ptr<Collection> after = collection->makeScratch();
     after->assign(*collection);
-    m_undo.push(new CollectionCommand(*this, text, locate(owner), path, std::move(before), std::move(after), true,
-                                      mergeKey));
+    m_undo.push(
+        new CollectionCommand(*this, text, locate(owner), path, std::move(before), std::move(after), true, mergeKey));
 }
 
 void SkinDocument::changeZOrder(const std::vector<Control *> &controls, bool toFront, const QString &text)
