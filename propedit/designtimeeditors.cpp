@@ -37,6 +37,16 @@ QString collectionPath(const Component &owner, const Collection *collection)
     return {};
 }
 
+// Consecutive writes of one property of the same items merge (keystrokes); another item starts a step.
+int mergeKey(const QString &path, const std::vector<Persistent *> &items)
+{
+    size_t h = qHash(path);
+    for (Persistent *p : items)
+        if (auto *item = dynamic_cast<CollectionItem *>(p))
+            h = h * 31 + size_t(item->id());
+    return int(h & 0x3fffffff) + 1;
+}
+
 // Runs the writes as one undo step; a failing write takes back the ones before it.
 void asOneStep(SkinDocument &doc, const QString &text, const std::function<void()> &writes)
 {
@@ -214,7 +224,7 @@ EditorSettings designTimeSettings(SkinDocument *document, IDesigner *designer)
                         for (Persistent *item : list)
                             writeProperty(*item, path, value);
                     },
-                    QStringLiteral("修改 %1").arg(path), int(qHash(path) & 0x3fffffff) + 1);
+                    QStringLiteral("修改 %1").arg(path), mergeKey(path, list));
         };
         if (items.size() + (components.empty() ? 0 : 1) > 1)
             asOneStep(*doc, QStringLiteral("修改 %1").arg(path), writes);

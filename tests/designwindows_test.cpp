@@ -197,6 +197,13 @@ TEST_F(Windows, CollectionEditorEditsTheEmbeddedFilesOneUndoStepEach)
     QApplication::processEvents();
     EXPECT_EQ(editor->properties()->valueOf(QStringLiteral("Path")), QStringLiteral("c.dat"));
     EXPECT_EQ(doc.undoStack()->count(), 6);
+    editor->selectRows({0}); // another item's text is a step of its own
+    ASSERT_TRUE(editor->properties()->commit(QStringLiteral("FileName"), QStringLiteral("x")));
+    editor->selectRows({1});
+    ASSERT_TRUE(editor->properties()->commit(QStringLiteral("FileName"), QStringLiteral("y")));
+    EXPECT_EQ(doc.undoStack()->count(), 8);
+    doc.undoStack()->undo();
+    doc.undoStack()->undo();
     EXPECT_EQ(editor->list()->topLevelItem(1)->text(0), QStringLiteral("1 - b.dat"));
     EXPECT_EQ(designer->selection(), std::vector<Component *>{doc.form()}); // the owner stays selected
 
