@@ -13,6 +13,8 @@
 #include "designer/paletteicons.h"
 #include "designer/skindocument.h"
 #include "framework/error.h"
+#include "propedit/designeditors.h"
+#include "propedit/editorservices.h"
 #include "propedit/propertygrid.h"
 #include "skin/launcherform.h"
 #include "skin/preview.h"
@@ -90,6 +92,17 @@ SkinFormView::SkinFormView(QWidget *parent)
         m_inspector->inspect(m_designer->selection());
         updateCommands();
     });
+    // Component editors' verbs, collection editors and the "属性(英文)" dock; their messages and files go
+    // through the program's dialog service.
+    m_editors = new DesignEditors(*m_designer, this);
+    editorServices().report = [](QWidget *parent, const QString &text) { dialogs::information(parent, text); };
+    editorServices().chooseFiles = [](QWidget *parent, bool save, const QString &title, const QString &filter,
+                                      bool many) {
+        Q_UNUSED(many); // the dialog service chooses one file at a time
+        const QString f = save ? dialogs::saveFileName(parent, title, QString(), filter, QString())
+                               : dialogs::openFileName(parent, title, QString(), filter);
+        return f.isEmpty() ? QStringList() : QStringList{f};
+    };
 
     auto action = [this](const QString &text, const QKeySequence &key, auto slot) {
         auto *a = new QAction(text, this);
@@ -175,7 +188,7 @@ SkinFormView::SkinFormView(QWidget *parent)
     m_toolBar = {newAction, openAction,  m_saveAction,    saveAsAction,  separator(), undo,
                  redo,      separator(), m_previewAction, m_embedAction, compile,     separator()};
     m_toolBar << m_alignActions;
-    m_toolBar << separator() << snap << m_rulerAction << zoom << closeAction;
+    m_toolBar << separator() << snap << m_rulerAction << zoom << m_editors->dockAction() << closeAction;
 
     connect(m_doc.get(), &SkinDocument::modifiedChanged, this, [this](bool modified) {
         updateTitle();
@@ -226,6 +239,7 @@ SkinFormView::~SkinFormView()
     // The designer lets go of the form before the document frees it; the panes no longer listen.
     m_designer->disconnect(this);
     m_doc->disconnect(this);
+    delete m_editors;
     m_inspector->setDocument(nullptr);
     m_picker->setDesigner(nullptr);
     m_palette->setDesigner(nullptr);

@@ -19,6 +19,7 @@ namespace vorn {
 
 class ComponentPalette;
 class ComponentPicker;
+class DesignEditors;
 class DesignCanvas;
 class DesignSurface;
 class FormDesigner;
@@ -48,6 +49,7 @@ public:
     FormDesigner &designer() const { return *m_designer; }
     PropertyGrid &inspector() const { return *m_inspector; }
     ComponentPicker &picker() const { return *m_picker; }
+    DesignEditors &editors() const { return *m_editors; }
     ComponentPalette &palette() const { return *m_palette; }
     DesignSurface &surface() const { return *m_surface; }
     InteractiveBuild &build() const { return *m_build; }
@@ -83,6 +85,7 @@ private:
     bool m_template = false;
     PropertyGrid *m_inspector;
     ComponentPicker *m_picker;
+    DesignEditors *m_editors;
     ComponentPalette *m_palette;
     DesignCanvas *m_canvas = nullptr;
     InteractiveBuild *m_build;

@@ -455,12 +455,34 @@ void DataCommand::apply(bool forward)
 // ---------------------------------------------------------------- CollectionCommand
 
 CollectionCommand::CollectionCommand(SkinDocument &doc, const QString &text, int target, const QString &path,
-                                     std::unique_ptr<Collection> before, std::unique_ptr<Collection> after)
-    : DocumentCommand(doc, text), m_target(target), m_path(path), m_before(std::move(before)), m_after(std::move(after))
+                                     std::unique_ptr<Collection> before, std::unique_ptr<Collection> after,
+                                     bool applied, int mergeKey)
+    : DocumentCommand(doc, text), m_target(target), m_path(path), m_before(std::move(before)),
+      m_after(std::move(after)), m_applied(applied), m_mergeKey(mergeKey)
 {
 }
 
 CollectionCommand::~CollectionCommand() = default;
+
+namespace {
+void assignInPlace(Collection &live, const Collection &source)
+{
+    while (live.count() > source.count())
+        live.remove(live.count() - 1);
+    while (live.count() < source.count())
+        live.add();
+    for (int i = 0; i < source.count(); ++i)
+        live.item(i)->assign(*source.item(i));
+}
+} // namespace
+
+void CollectionCommand::firstRedo()
+{
+    if (m_applied)
+        announce();
+    else
+        apply(true);
+}
 
 void CollectionCommand::apply(bool forward)
 {
@@ -468,8 +490,50 @@ void CollectionCommand::apply(bool forward)
     auto *collection = c ? dynamic_cast<Collection *>(readProperty(*c, m_path).toObject()) : nullptr;
     if (!collection)
         return;
-    collection->assign(forward ? *m_after : *m_before);
-    m_doc.emitChange({ChangeEvent::PropertyChanged, c, m_path, {}, {}});
+    assignInPlace(*collection, forward ? *m_after : *m_before);
+    announce();
+}
+
+void CollectionCommand::announce()
+{
+    if (Component *c = m_doc.resolve(m_target))
+        m_doc.emitChange({ChangeEvent::PropertyChanged, c, m_path, {}, {}});
+}
+
+bool CollectionCommand::mergeWith(const QUndoCommand *other)
+{
+    const auto *o = static_cast<const CollectionCommand *>(other);
+    if (o->m_target != m_target || o->m_path != m_path || o->m_mergeKey != m_mergeKey)
+        return false;
+    m_after = o->m_after->makeScratch();
+    m_after->assign(*o->m_after);
+    return true;
+}
+
+bool sameContent(const Persistent &a, const Persistent &b)
+{
+    if (&a.classInfo() != &b.classInfo())
+        return false;
+    const auto *ca = dynamic_cast<const Collection *>(&a);
+    if (const auto *cb = dynamic_cast<const Collection *>(&b); ca || cb) {
+        if (!ca || !cb || ca->count() != cb->count())
+            return false;
+        for (int i = 0; i < ca->count(); ++i)
+            if (!sameContent(*ca->item(i), *cb->item(i)))
+                return false;
+        return true;
+    }
+    for (const PropInfo *p : a.classInfo().properties()) {
+        const Value va = p->get(a), vb = p->get(b);
+        if (p->type->kind == TypeKind::Class && !isReferenceProp(*p)) {
+            Persistent *oa = va.toObject(), *ob = vb.toObject();
+            if (oa && ob ? !sameContent(*oa, *ob) : oa != ob)
+                return false;
+        } else if (!(va == vb)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- ZOrderCommand

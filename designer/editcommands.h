@@ -131,18 +131,33 @@ private:
 };
 
 // The items of a collection property ("EmbeddedFiles"), replaced as a whole: before and after are copies.
+// The live collection is written in place (items in range keep their objects, surplus ones go, missing
+// ones are added), so whoever holds its items (an open collection editor) keeps valid objects.
 class CollectionCommand : public DocumentCommand {
 public:
+    // `applied`: the edit already happened live; `mergeKey` above zero merges consecutive steps with the
+    // same key on the same collection (typing into an item's text).
     CollectionCommand(SkinDocument &doc, const QString &text, int target, const QString &path,
-                      std::unique_ptr<Collection> before, std::unique_ptr<Collection> after);
+                      std::unique_ptr<Collection> before, std::unique_ptr<Collection> after, bool applied = false,
+                      int mergeKey = 0);
     ~CollectionCommand() override;
+    int id() const override { return m_mergeKey > 0 ? 300 : -1; }
+    bool mergeWith(const QUndoCommand *other) override;
 
 private:
     void apply(bool forward) override;
+    void firstRedo() override;
+    void announce();
     int m_target;
     QString m_path;
     std::unique_ptr<Collection> m_before, m_after;
+    bool m_applied;
+    int m_mergeKey;
 };
+
+// True when two objects hold the same published values (owned objects and collection items compared the
+// same way, references by identity).
+bool sameContent(const Persistent &a, const Persistent &b);
 
 class ZOrderCommand : public DocumentCommand {
 public:

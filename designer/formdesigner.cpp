@@ -631,8 +631,8 @@ void FormDesigner::mouseRelease(Control *target, QMouseEvent *e)
 
 void FormDesigner::doubleClick(Control *target)
 {
-    // Component editors (and their default verbs) plug in through the verb menu's signal.
-    Q_UNUSED(target);
+    if (target)
+        Q_EMIT componentDoubleClicked(target->designSubject());
 }
 
 void FormDesigner::openVerbMenu(QPoint global)
@@ -688,6 +688,9 @@ void FormDesigner::keyPress(QKeyEvent *e)
         if (key == Qt::Key_X)
             return cutSelection();
     }
+    if (const QString t = e->text(); t.size() == 1 && t[0].unicode() >= 33 && t[0].unicode() <= 126 &&
+                                     !(mods & (Qt::ControlModifier | Qt::AltModifier)))
+        return Q_EMIT editKeyTyped(t[0]); // typing goes to the property display
     if (m_selection.size() == 1 && m_selection.front() == m_form)
         return;
     int dx = 0, dy = 0;

@@ -141,6 +141,10 @@ Q_SIGNALS:
     // The verb menu is about to open: component editors add their verbs at the top.
     void verbMenuAboutToShow(QMenu *menu);
     void pendingClassChanged(const vorn::ClassInfo *cls);
+    // A component was double-clicked: its component editor runs its default verb.
+    void componentDoubleClicked(vorn::Component *component);
+    // A printable character typed on the design, for a property display to take.
+    void editKeyTyped(QChar key);
 
 private:
     void mousePress(Control *target, QMouseEvent *e);

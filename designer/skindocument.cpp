@@ -227,6 +227,28 @@ void SkinDocument::deleteComponents(const std::vector<Component *> &components, 
         pushPrepared(m_undo, std::move(cmd));
 }
 
+void SkinDocument::editCollection(Component *owner, const QString &path, const std::function<void(Collection &)> &edit,
+                                  const QString &text, int mergeKey)
+{
+    auto *collection = owner ? dynamic_cast<Collection *>(readProperty(*owner, path).toObject()) : nullptr;
+    if (!collection)
+        throw Error(QStringLiteral("%1 is not a collection").arg(path));
+    std::unique_ptr<Collection> before = collection->makeScratch();
+    before->assign(*collection);
+    try {
+        edit(*collection);
+    } catch (...) {
+        collection->assign(*before); // the items as they were (new objects: the edit may have freed some)
+        throw;
+    }
+    if (sameContent(*before, *collection))
+        return;
+    std::unique_ptr<Collection> after = collection->makeScratch();
+    after->assign(*collection);
+    m_undo.push(
+        new CollectionCommand(*this, text, locate(owner), path, std::move(before), std::move(after), true, mergeKey));
+}
+
 void SkinDocument::changeZOrder(const std::vector<Control *> &controls, bool toFront, const QString &text)
 {
     if (!controls.empty())

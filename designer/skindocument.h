@@ -83,6 +83,11 @@ public:
     std::vector<Component *> insertComponents(const QByteArray &list, WinControl *parent, const QString &text);
     // Deletes the components (never the form); components whose parent is deleted too go with it.
     void deleteComponents(const std::vector<Component *> &components, const QString &text);
+    // Runs `edit` on the collection at `path` of `owner` (add, delete, move items, write their properties)
+    // and records the result as one step; `mergeKey` above zero merges consecutive edits with the same key
+    // (typing into an item's text). When `edit` throws, the collection is put back and the error passes on.
+    void editCollection(Component *owner, const QString &path, const std::function<void(Collection &)> &edit,
+                        const QString &text, int mergeKey = 0);
     // Replaces the items of the collection at `path` of `target` with copies of `content`'s items, as one
     // step (also when they are equal: the operator saved the list). Throws Error when `path` is no
     // collection of the same item class.

@@ -17,12 +17,37 @@ bool isReference(const TypeInfo &t)
     return t.kind == TypeKind::Class && t.classInfo && t.classInfo->inheritsFrom(&Component::staticClassInfo());
 }
 
-const Component *rootOf(const Component *c)
+const Component *rootOf(Persistent *target)
 {
+    const Component *c = componentOf(target);
     return c && c->owner() ? c->owner() : c;
 }
 
 } // namespace
+
+Component *componentOf(Persistent *target)
+{
+    for (int depth = 0; target && depth < 16; ++depth) {
+        if (auto *c = dynamic_cast<Component *>(target))
+            return c;
+        if (auto *item = dynamic_cast<CollectionItem *>(target))
+            target = item->collection();
+        else if (auto *coll = dynamic_cast<Collection *>(target))
+            target = coll->owner();
+        else
+            return nullptr;
+    }
+    return nullptr;
+}
+
+std::vector<Component *> asComponents(const std::vector<Persistent *> &targets)
+{
+    std::vector<Component *> out;
+    for (Persistent *p : targets)
+        if (auto *c = dynamic_cast<Component *>(p))
+            out.push_back(c);
+    return out;
+}
 
 // ---------------------------------------------------------------- PropertyEditor
 
@@ -33,7 +58,42 @@ PropertyEditor::PropertyEditor(std::shared_ptr<const EditorTargets> targets, con
 
 int PropertyEditor::attributes() const
 {
-    return m_prop.isReadOnly() ? MultiSelect | Revertable | ReadOnly : MultiSelect | Revertable;
+    return m_prop.isReadOnly() ? MultiSelect | Revertable | ReadOnly | DisplayReadOnly : MultiSelect | Revertable;
+}
+
+bool PropertyEditor::valueReadable() const
+{
+    try {
+        valueText();
+        valuesAgree();
+        return true;
+    } catch (const Error &) {
+        return false;
+    }
+}
+
+bool PropertyEditor::readEditText(QString &text) const
+{
+    try {
+        text = valueText();
+    } catch (const Error &e) {
+        text = QStringLiteral("(%1)").arg(e.message());
+        return false;
+    }
+    return !m_prop.isReadOnly();
+}
+
+void PropertyEditor::edit()
+{
+    if (m_prop.isReadOnly())
+        return;
+    QStringList list = valueTexts();
+    if (list.isEmpty())
+        return;
+    if (attributes() & SortList)
+        list.sort(Qt::CaseInsensitive);
+    const int at = list.indexOf(valueText());
+    setValueText(list[at < 0 ? 0 : (at + 1) % list.size()]);
 }
 
 Value PropertyEditor::value() const
@@ -209,9 +269,27 @@ public:
             want = false;
         else
             invalid();
-        std::int64_t bits = value().toInt();
-        bits = want ? bits | (std::int64_t(1) << m_element) : bits & ~(std::int64_t(1) << m_element);
-        setValue(Value(bits));
+        // Each target keeps its other elements: targets whose sets differ get different values.
+        const std::int64_t bit = std::int64_t(1) << m_element;
+        std::vector<std::pair<std::int64_t, std::vector<Persistent *>>> groups;
+        for (Persistent *target : objects()) {
+            std::int64_t bits = readProperty(*target, m_path).toInt();
+            bits = want ? bits | bit : bits & ~bit;
+            auto it = std::find_if(groups.begin(), groups.end(), [&](const auto &g) { return g.first == bits; });
+            if (it == groups.end())
+                groups.push_back({bits, {target}});
+            else
+                it->second.push_back(target);
+        }
+        auto writeAll = [&] {
+            for (const auto &[bits, targets] : groups)
+                if (settings().write)
+                    settings().write(targets, m_path, Value(bits));
+        };
+        if (groups.size() > 1 && settings().group)
+            settings().group(QStringLiteral("修改 %1").arg(m_path), writeAll);
+        else
+            writeAll();
     }
 
 private:
@@ -361,31 +439,44 @@ std::unique_ptr<PropertyEditor> EditorRegistry::make(std::shared_ptr<const Edito
 {
     if (const Registration *r = choose(prop, object))
         return r->factory ? r->factory(std::move(targets), prop, path) : nullptr;
+    if (m_fallback)
+        return m_fallback(std::move(targets), prop, path);
     return defaultEditor(std::move(targets), prop, path);
 }
 
-std::vector<std::unique_ptr<PropertyEditor>>
-EditorRegistry::editorsFor(std::shared_ptr<const EditorTargets> targets) const
+std::vector<std::unique_ptr<PropertyEditor>> EditorRegistry::editorsFor(std::shared_ptr<const EditorTargets> targets,
+                                                                        const EnumerateOptions &options) const
 {
     std::vector<std::unique_ptr<PropertyEditor>> out;
     if (!targets || targets->objects.empty())
         return out;
-    const Component &first = *targets->objects.front();
+    const Persistent &first = *targets->objects.front();
+    const bool several = targets->objects.size() > 1;
+    auto sameType = [&](const TypeInfo *a, const TypeInfo *b) {
+        return a == b || (!options.strictTypes && a->name == b->name && a->kind == b->kind);
+    };
     for (const PropInfo *p : first.classInfo().properties()) {
-        if (p->type->kind == TypeKind::Method || (p->isReadOnly() && p->type->kind != TypeKind::Class))
+        if (options.kinds ? !options.kinds(p->type->kind) : p->type->kind == TypeKind::Method)
+            continue;
+        if (!options.keepReadOnly && p->isReadOnly() && p->type->kind != TypeKind::Class)
+            continue;
+        if (options.strictTypes && p->index) // one accessor shared by several properties: never listed
             continue;
         const Registration *chosen = choose(*p, first);
         bool common = true;
         for (size_t i = 1; i < targets->objects.size() && common; ++i) {
-            const Component &other = *targets->objects[i];
+            const Persistent &other = *targets->objects[i];
             const PropInfo *q = other.classInfo().findProperty(p->name);
-            common = q && (q->type == p->type || (q->type->name == p->type->name && q->type->kind == p->type->kind)) &&
-                     choose(*q, other) == chosen;
+            common = q && sameType(q->type, p->type) && choose(*q, other) == chosen;
         }
         if (!common)
             continue;
         auto editor = make(targets, *p, first, p->name);
-        if (!editor || (targets->objects.size() > 1 && !(editor->attributes() & MultiSelect)))
+        if (!editor || (several && !(editor->attributes() & MultiSelect)))
+            continue;
+        if (options.strictTypes && !editor->valueReadable())
+            continue;
+        if (options.accept && !options.accept(*editor))
             continue;
         out.push_back(std::move(editor));
     }

@@ -23,12 +23,17 @@ enum EditorAttribute {
     SortList = 1 << 5,
     ReadOnly = 1 << 6,
     Revertable = 1 << 7,
+    VolatileSubProperties = 1 << 9,
+    CollectionMarker = 1 << 10,
+    NotNestable = 1 << 11,
+    DisplayReadOnly = 1 << 12,
+    CustomDropDown = 1 << 13,
 };
 
 // How an editor's value is edited in place.
 enum class InPlaceKind { Text, Combo, Check, Color, Button };
 // Which dialog an editor's button opens (the widget library runs it).
-enum class DialogKind { None, Color, Font, Picture, ButtonPicture };
+enum class DialogKind { None, Color, Font, Picture, ButtonPicture, Collection };
 
 // What differs between the two families.
 struct EditorSettings {
@@ -36,18 +41,39 @@ struct EditorSettings {
     QString invalidValue = QStringLiteral("Invalid property value");
     QString notInteger = QStringLiteral("'%1' is not a valid integer value.");
     QString outOfRange = QStringLiteral("Value must be between %1 and %2");
+    QString notFloat = QStringLiteral("'%1' is not a valid floating point value");
+    QString notDate = QStringLiteral("'%1' is not a valid date");
+    QString notTime = QStringLiteral("'%1' is not a valid time");
+    QString notDateTime = QStringLiteral("'%1' is not a valid date and time");
+    QString unnamedMethod = QStringLiteral("Cannot create a method for an unnamed component");
     IdentStyle colorText = IdentStyle::Numbers;
     // Writes one value to the path of every target as one step (the document's undo stack); throws Error
     // and changes nothing when a target refuses it.
-    std::function<void(const std::vector<Component *> &, const QString &, const Value &)> write;
+    std::function<void(const std::vector<Persistent *> &, const QString &, const Value &)> write;
     // Replaces the bytes of an owned picture ("Picture", "PictureHot" ...) of every target as one step.
-    std::function<void(const std::vector<Component *> &, const QString &, const QByteArray &)> writeData;
+    std::function<void(const std::vector<Persistent *> &, const QString &, const QByteArray &)> writeData;
+    // Runs several writes as one step (targets that need different values); without it they simply run.
+    std::function<void(const QString &text, const std::function<void()> &writes)> group;
+};
+
+// Which properties an enumeration offers (see EditorRegistry::editorsFor).
+struct EnumerateOptions {
+    // Properties of several targets are the same only with the identical type object (else the same type
+    // name and kind will do).
+    bool strictTypes = false;
+    // Read-only properties are offered too (otherwise only read-only owned objects such as fonts).
+    bool keepReadOnly = false;
+    // The type kinds offered; empty offers every kind but events.
+    std::function<bool(TypeKind)> kinds;
+    // A last say on each editor.
+    std::function<bool(const class PropertyEditor &)> accept;
 };
 
 // The components an editor works on, shared by an editor and the editors nested in it.
 class EditorRegistry;
+// Targets are components or the items of their collections.
 struct EditorTargets {
-    std::vector<Component *> objects;
+    std::vector<Persistent *> objects;
     const EditorSettings *settings = nullptr;
     const EditorRegistry *registry = nullptr; // nested editors come from the same family
 };
@@ -59,7 +85,9 @@ public:
 
     const PropInfo &prop() const { return m_prop; }
     QString path() const { return m_path; } // dotted, from the component
-    const std::vector<Component *> &objects() const { return m_targets->objects; }
+    const std::vector<Persistent *> &objects() const { return m_targets->objects; }
+    const EditorTargets &targets() const { return *m_targets; }
+    std::shared_ptr<const EditorTargets> sharedTargets() const { return m_targets; }
 
     virtual QString displayName() const { return m_prop.name; }
     virtual int attributes() const;
@@ -78,6 +106,13 @@ public:
     bool valuesAgree() const;
     // Writes a value (colour dialogs, check boxes) as one step.
     void setValue(const Value &v);
+    // False when the value cannot be read (the property is then left out).
+    virtual bool valueReadable() const;
+    // The text for an edit box: a read failure becomes "(message)". True when the property can be written.
+    bool readEditText(QString &text) const;
+    // The action of a double click or of the ellipsis button for editors without a dialog: the next entry
+    // of the value list (sorted when asked), wrapping; nothing without a list or a setter.
+    virtual void edit();
 
 protected:
     const EditorSettings &settings() const { return *m_targets->settings; }
@@ -104,6 +139,8 @@ public:
         EditorFactory factory;
     };
     void add(Registration r) { m_list.insert(m_list.begin(), std::move(r)); }
+    // The family's editor for a property no registration applies to (else the core's default by kind).
+    void setFallback(EditorFactory fallback) { m_fallback = std::move(fallback); }
     // The registration that applies, or null (then the type kind's default editor applies).
     const Registration *choose(const PropInfo &prop, const Persistent &object) const;
     // The editor for `prop` of the targets' first object, or null when the property is hidden or has none.
@@ -111,11 +148,19 @@ public:
                                          const Persistent &object, const QString &path) const;
     // Editors for the published properties common to all targets (same name and type), in declaration
     // order; with several targets only editors that allow it and choose the same registration.
-    std::vector<std::unique_ptr<PropertyEditor>> editorsFor(std::shared_ptr<const EditorTargets> targets) const;
+    std::vector<std::unique_ptr<PropertyEditor>> editorsFor(std::shared_ptr<const EditorTargets> targets,
+                                                            const EnumerateOptions &options = {}) const;
 
 private:
     std::vector<Registration> m_list;
+    EditorFactory m_fallback;
 };
+
+// The component a target belongs to: itself, or the owner of the collection holding it.
+Component *componentOf(Persistent *target);
+
+// The targets that are components, in order.
+std::vector<Component *> asComponents(const std::vector<Persistent *> &targets);
 
 // The default editor of a property by its type kind (integers, enumerations, sets, strings ...).
 std::unique_ptr<PropertyEditor> defaultEditor(std::shared_ptr<const EditorTargets> targets, const PropInfo &prop,

@@ -95,15 +95,15 @@ PropertyGrid::PropertyGrid(QWidget *parent) : QWidget(parent), m_settings(inspec
     layout->addWidget(m_filter);
     layout->addWidget(m_tree);
 
-    m_settings.write = [this](const std::vector<Component *> &targets, const QString &path, const Value &v) {
+    m_settings.write = [this](const std::vector<Persistent *> &targets, const QString &path, const Value &v) {
         if (!m_doc)
             throw Error(QStringLiteral("no document"));
-        m_doc->setProperty(targets, path, v);
+        m_doc->setProperty(asComponents(targets), path, v);
     };
-    m_settings.writeData = [this](const std::vector<Component *> &targets, const QString &path, const QByteArray &b) {
+    m_settings.writeData = [this](const std::vector<Persistent *> &targets, const QString &path, const QByteArray &b) {
         if (!m_doc)
             throw Error(QStringLiteral("no document"));
-        m_doc->setPicture(targets, path, b);
+        m_doc->setPicture(asComponents(targets), path, b);
     };
 }
 
@@ -124,19 +124,19 @@ void PropertyGrid::setDocument(SkinDocument *document)
 
 const std::vector<Component *> &PropertyGrid::inspected() const
 {
-    static const std::vector<Component *> none;
-    return m_targets ? m_targets->objects : none;
+    return m_inspected;
 }
 
 void PropertyGrid::inspect(const std::vector<Component *> &objects)
 {
-    if (m_targets && m_targets->objects == objects)
+    if (m_targets && m_inspected == objects)
         return;
     clearRows();
     m_targets.reset();
+    m_inspected = objects;
     if (!objects.empty()) {
         m_targets = std::make_shared<EditorTargets>();
-        m_targets->objects = objects;
+        m_targets->objects.assign(objects.begin(), objects.end());
         m_targets->settings = &m_settings;
         m_targets->registry = &inspectorRegistry();
     }
@@ -375,8 +375,8 @@ void PropertyGrid::runDialog(Row &row)
         write(row, [&] {
             m_doc->undoStack()->beginMacro(QStringLiteral("修改 字体"));
             try {
-                m_doc->setProperty(ed.objects(), ed.path() + QStringLiteral(".Name"), chosen.family());
-                m_doc->setProperty(ed.objects(), ed.path() + QStringLiteral(".Height"), -std::max(1, px));
+                m_doc->setProperty(m_inspected, ed.path() + QStringLiteral(".Name"), chosen.family());
+                m_doc->setProperty(m_inspected, ed.path() + QStringLiteral(".Height"), -std::max(1, px));
             } catch (...) {
                 m_doc->undoStack()->endMacro();
                 throw;
@@ -390,14 +390,14 @@ void PropertyGrid::runDialog(Row &row)
         auto *picture = dynamic_cast<PictureEditor *>(&ed);
         if (!picture)
             return;
-        const QString title =
-            (ed.objects().empty() ? QString() : ed.objects().front()->name()) + u'.' + ed.displayName();
+        const QString title = (m_inspected.empty() ? QString() : m_inspected.front()->name()) + u'.' + ed.displayName();
         ButtonPictureDialog dialog(title, picture->imageBytes(), m_chooseFile, m_report, this);
         const bool accepted = m_runDialog ? m_runDialog(dialog) : dialog.exec() == QDialog::Accepted;
         if (accepted)
             write(row, [&] { picture->setImageBytes(dialog.bytes()); });
         return;
     }
+    case DialogKind::Collection: // the inspector shows no collection rows
     case DialogKind::None:
         return;
     }
@@ -417,7 +417,7 @@ void PropertyGrid::onChange(const ChangeEvent &e)
     }
     if (!m_targets)
         return;
-    auto &objects = m_targets->objects;
+    const std::vector<Component *> objects = m_inspected;
     if (e.kind == ChangeEvent::Removed) {
         if (std::find(objects.begin(), objects.end(), e.component) == objects.end())
             return;

@@ -72,6 +72,7 @@ private:
     QMetaObject::Connection m_docConnection;
     EditorSettings m_settings;
     std::shared_ptr<EditorTargets> m_targets;
+    std::vector<Component *> m_inspected;
     std::vector<std::unique_ptr<Row>> m_rows;
     bool m_writing = false;
     std::function<void(const QString &)> m_report;

@@ -129,8 +129,8 @@ TEST(EditorCore, OneTableUnderBothFamiliesSettings)
     Family families[] = {{"inspector", inspectorSettings(), "'12x' is not a valid integer value.", "255", 255},
                          {"design time", designTimeSettings(), "'12x' is not a valid integer value", "clRed", 2047}};
     for (Family &f : families) {
-        f.settings.write = [&](const std::vector<Component *> &t, const QString &path, const Value &v) {
-            doc.setProperty(t, path, v);
+        f.settings.write = [&](const std::vector<Persistent *> &t, const QString &path, const Value &v) {
+            doc.setProperty(asComponents(t), path, v);
         };
         auto targets = std::make_shared<EditorTargets>(EditorTargets{{label}, &f.settings, nullptr});
         auto editor = [&](const char *prop) {

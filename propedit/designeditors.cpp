@@ -1,0 +1,86 @@
+#include "propedit/designeditors.h"
+
+#include "designer/formdesigner.h"
+#include "propedit/collectioneditor.h"
+#include "propedit/designdialogs.h"
+#include "propedit/imagelisteditor.h"
+#include "propedit/propertytree.h"
+#include "propedit/verbmenu.h"
+
+#include <QAction>
+#include <QTabWidget>
+
+namespace vorn {
+
+PropertiesDock::PropertiesDock(FormDesigner &designer, QWidget *parent)
+    : QDockWidget(QStringLiteral("属性(英文)"), parent), m_designer(designer),
+      m_settings(designTimeSettings(&designer.document(), &designer))
+{
+    setObjectName(QStringLiteral("propertiesDock"));
+    m_manager = std::make_unique<PropertiesManager>(m_settings);
+    m_manager->setDesigner(&designer);
+    m_tabs = new QTabWidget;
+    m_pages[PropertiesManager::Properties] = new PropertyTree(*m_manager, PropertiesManager::Properties);
+    m_pages[PropertiesManager::Events] = new PropertyTree(*m_manager, PropertiesManager::Events);
+    m_tabs->addTab(m_pages[0], QStringLiteral("属性"));
+    m_tabs->addTab(m_pages[1], QStringLiteral("事件"));
+    for (PropertyTree *p : m_pages)
+        p->setDialogRunner([&designer](PropertyEditor &e, QWidget *w) { runDesignDialog(e, w, &designer); });
+    m_manager->setKeyTarget(m_pages[0]);
+    setWidget(m_tabs);
+    setFloating(true);
+    resize(300, 480);
+    hide();
+
+    connect(&designer, &FormDesigner::selectionChanged, this, &PropertiesDock::follow);
+    connect(&designer, &FormDesigner::itemsModified, this, [this] { m_manager->refreshValues(); });
+    connect(&designer, &FormDesigner::editKeyTyped, this, [this](QChar key) {
+        if (isVisible())
+            m_manager->forwardKey(key);
+    });
+    connect(&designer.document(), &SkinDocument::changed, this, [this](const ChangeEvent &e) {
+        const auto &sel = m_manager->selection();
+        if (e.kind == ChangeEvent::Reset ||
+            (e.kind == ChangeEvent::Removed && std::find(sel.begin(), sel.end(), e.component) != sel.end()))
+            m_manager->updateSelection({}); // before anything reads the components that go
+        else if (e.kind != ChangeEvent::Removed)
+            m_manager->refreshValues();
+    });
+    follow();
+}
+
+PropertiesDock::~PropertiesDock()
+{
+    delete m_tabs; // the pages display the manager, which goes before the child widgets
+}
+
+void PropertiesDock::follow()
+{
+    const auto &sel = m_designer.selection();
+    m_manager->updateSelection(std::vector<Persistent *>(sel.begin(), sel.end()));
+}
+
+DesignEditors::DesignEditors(FormDesigner &designer, QWidget *window) : QObject(window), m_designer(designer)
+{
+    registerImageListEditor();
+    m_verbs = new VerbMenu(designer, this);
+    m_dock = new PropertiesDock(designer, window);
+    setCollectionOpener([](IDesigner *d, Component *owner, const QString &property) {
+        CollectionEditor::open(dynamic_cast<FormDesigner *>(d), owner, property);
+    });
+}
+
+DesignEditors::~DesignEditors()
+{
+    // The editors of this designer go with it.
+    for (CollectionEditor *e : std::vector<CollectionEditor *>(CollectionEditor::openEditors()))
+        if (e->designer() == &m_designer)
+            delete e;
+}
+
+QAction *DesignEditors::dockAction() const
+{
+    return m_dock->toggleViewAction();
+}
+
+} // namespace vorn
