@@ -235,6 +235,11 @@ SkinDocumentWindow *MainWindow::openSkin(const QString &path, bool batch)
         if (built)
             endProgram();
     });
+    // The program's own default skin is no file of the operator's: it never becomes a recent file.
+    connect(document, &SkinDocumentWindow::skinFileUsed, this, [this](const QString &used) {
+        if (used != m_startup.defaultSkinPath)
+            RecentFiles(QStringLiteral("recent/skins")).add(used);
+    });
     QPointer<SkinDocumentWindow> guard(document);
     if (!document->loadSkin(path, batch)) {
         delete guard.data();
@@ -242,11 +247,6 @@ SkinDocumentWindow *MainWindow::openSkin(const QString &path, bool batch)
     }
     if (!guard)
         return nullptr;
-    // The program's own default skin is no file of the operator's: it never becomes a recent file.
-    if (!document->filePath().isEmpty() && path != m_startup.defaultSkinPath)
-        RecentFiles(QStringLiteral("recent/skins")).add(path);
-    connect(document, &SkinDocumentWindow::skinFileUsed, this,
-            [](const QString &used) { RecentFiles(QStringLiteral("recent/skins")).add(used); });
     QMdiSubWindow *tab = m_area->addSubWindow(document);
     tab->setAttribute(Qt::WA_DeleteOnClose);
     document->show(); // it was kept hidden while it read its file

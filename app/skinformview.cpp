@@ -447,10 +447,8 @@ void SkinFormView::editEmbeddedFiles()
 
 void SkinFormView::buildLauncher()
 {
-    if (m_build->running())
-        return;
-    if (!m_build->start(*m_doc->form()))
-        m_progress->hide();
+    // A build already running is left alone; the build shows and hides the progress bar itself.
+    m_build->start(*m_doc->form());
 }
 
 void SkinFormView::autosave()

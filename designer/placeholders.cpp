@@ -131,8 +131,7 @@ void ComponentPlaceholder::setBounds(int left, int top, int, int)
 
 void ComponentPlaceholder::followSubject()
 {
-    setBounds(m_subject->designLeft(), m_subject->designTop(), kSize, kSize);
-    placeLabel();
+    setBounds(m_subject->designLeft(), m_subject->designTop(), kSize, kSize); // places the label too
 }
 
 void ComponentPlaceholder::refreshName()
