@@ -2,7 +2,9 @@
 // them already compressed (random bytes behind a JPEG signature), half compressible (BMP-like gradients).
 // The floor is zlib and OpenSSL's Blowfish CBC alone on the same component stream bytes; at the end the
 // program prints how much slower our whole path is than that floor. DumpSkin and PackSkin are the paths of
-// `vorn skin dump` and `vorn skin pack` without the file reads and writes.
+// `vorn skin dump` and `vorn skin pack` without the file reads and writes; DumpCommand and PackCommand run
+// the vorn program itself on the same skin (files in a temporary folder, output to /dev/null) and time the
+// CPU it spends, start-up and file input and output included.
 //
 // `bench_skin --write-skin FILE [MB]` writes the benchmark's skin to FILE instead, or with MB a skin whose
 // one picture holds MB mebibytes of zeros (a small file that inflates to a huge property), for measuring
@@ -29,6 +31,15 @@
 #include <cstring>
 #include <map>
 #include <random>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char **environ; // for posix_spawn
 
 using namespace vorn;
 
@@ -324,6 +335,82 @@ void ReadFloor(benchmark::State &state)
     setBytes(state);
 }
 
+// Runs vorn with `args`, its output to /dev/null, and returns the CPU time (user + system) it spent, or a
+// negative value when it could not be run or failed.
+double commandCpuSeconds(const std::vector<std::string> &args)
+{
+    std::vector<char *> argv{const_cast<char *>(VORN_EXE)};
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, VORN_EXE, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The skin and its text in a temporary folder, for the whole-command runs.
+struct CommandFiles {
+    QTemporaryDir dir;
+    std::string skin = QDir(dir.path()).filePath(QStringLiteral("big.vornskin")).toStdString();
+    std::string text = QDir(dir.path()).filePath(QStringLiteral("big.txt")).toStdString();
+    std::string packed = QDir(dir.path()).filePath(QStringLiteral("packed.vornskin")).toStdString();
+    CommandFiles()
+    {
+        const Fixture &f = fixture();
+        QByteArray textBytes;
+        writeStreamText(f.stream, [&](QByteArrayView piece) { textBytes += piece; });
+        const std::pair<const std::string *, const QByteArray *> files[] = {{&skin, &f.skin}, {&text, &textBytes}};
+        for (const auto &[path, bytes] : files) {
+            FILE *out = std::fopen(path->c_str(), "wb");
+            if (out) {
+                std::fwrite(bytes->constData(), 1, size_t(bytes->size()), out);
+                std::fclose(out);
+            }
+        }
+    }
+};
+
+const CommandFiles &commandFiles()
+{
+    static const CommandFiles files;
+    return files;
+}
+
+void runCommand(benchmark::State &state, const std::vector<std::string> &args)
+{
+    for (auto _ : state) {
+        const double cpu = commandCpuSeconds(args);
+        if (cpu < 0) {
+            state.SkipWithError("vorn failed");
+            break;
+        }
+        state.SetIterationTime(cpu);
+    }
+    setBytes(state);
+}
+
+void DumpCommand(benchmark::State &state)
+{
+    runCommand(state, {"skin", "dump", commandFiles().skin});
+}
+
+void PackCommand(benchmark::State &state)
+{
+    const CommandFiles &files = commandFiles();
+    runCommand(state, {"skin", "pack", files.text, "-o", files.packed});
+}
+
 BENCHMARK(WriteSkin)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteFloor)->Unit(benchmark::kMillisecond);
@@ -334,6 +421,9 @@ BENCHMARK(DecodeLayers)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecipherLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(DumpSkin)->Unit(benchmark::kMillisecond);
 BENCHMARK(PackSkin)->Unit(benchmark::kMillisecond);
+// Manual time: the CPU time of the vorn process, not of this one.
+BENCHMARK(DumpCommand)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(PackCommand)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The console report, plus the ratios of our whole path to the floor once all runs are in (the median
 // when --benchmark_repetitions asks for several). CPU time, not wall time, so that other work on the
@@ -343,8 +433,13 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                m_seconds[run.run_name.function_name].push_back(run.cpu_accumulated_time / double(run.iterations));
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred) {
+                // The command runs carry the child's CPU time as their manual (real) time.
+                const std::string &name = run.run_name.function_name;
+                const bool command = name.size() > 7 && name.compare(name.size() - 7, 7, "Command") == 0;
+                m_seconds[name].push_back((command ? run.real_accumulated_time : run.cpu_accumulated_time) /
+                                          double(run.iterations));
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override
@@ -353,14 +448,13 @@ public:
         const Fixture &f = fixture();
         std::printf("\n%d components, %.1f MB of pictures, stream %.1f MB, skin %.1f MB\n", kComponents,
                     double(f.pictureBytes) / 1e6, double(f.stream.size()) / 1e6, double(f.skin.size()) / 1e6);
-        const std::pair<const char *, const char *> pairs[] = {{"WriteSkin", "WriteFloor"},
-                                                               {"ReadSkin", "ReadFloor"},
-                                                               {"PackSkin", "WriteFloor"},
-                                                               {"DumpSkin", "ReadFloor"}};
+        const std::pair<const char *, const char *> pairs[] = {
+            {"WriteSkin", "WriteFloor"}, {"ReadSkin", "ReadFloor"},     {"PackSkin", "WriteFloor"},
+            {"DumpSkin", "ReadFloor"},   {"PackCommand", "WriteFloor"}, {"DumpCommand", "ReadFloor"}};
         for (const auto &[path, floorName] : pairs) {
             const double ours = median(path), floor = median(floorName);
             if (ours > 0 && floor > 0)
-                std::printf("%-9s ours %.1f ms, floor %.1f ms, ratio %.2f\n", path, ours * 1e3, floor * 1e3,
+                std::printf("%-11s ours %.1f ms, floor %.1f ms, ratio %.2f\n", path, ours * 1e3, floor * 1e3,
                             ours / floor);
         }
     }

@@ -58,6 +58,27 @@ int runGroup(const char *group, const QStringList &args, const char *usage,
     }
 }
 
+bool inputAndOutput(const char *group, const Args &a, int inputs, const char *usage, int *code)
+{
+    if (!a.error.isEmpty())
+        *code = usageError(group, a.error, usage);
+    else if (a.positional.size() != inputs)
+        *code = usageError(
+            group, inputs ? QStringLiteral("one skin file expected") : QStringLiteral("no file expected"), usage);
+    else if (a.values.value(QStringLiteral("output")).isEmpty())
+        *code = usageError(group, QStringLiteral("no output file given (-o FILE)"), usage);
+    else
+        return true;
+    return false;
+}
+
+Subcommand missingCommand(const char *command)
+{
+    return [command](const QStringList &) {
+        return fail("", QStringLiteral("%1 is carried by the program vorn-full").arg(QLatin1String(command)));
+    };
+}
+
 int fail(const char *command, const QString &message, int code)
 {
     if (*command)

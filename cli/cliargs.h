@@ -27,6 +27,12 @@ using Subcommand = std::function<int(const QStringList &args)>;
 int runGroup(const char *group, const QStringList &args, const char *usage,
              std::initializer_list<std::pair<const char *, Subcommand>> commands);
 
+// Checks a command of one skin file (inputs 1) or none (inputs 0) and -o FILE; returns false after
+// reporting a usage error into `code`.
+bool inputAndOutput(const char *group, const Args &a, int inputs, const char *usage, int *code);
+// A command this program does not carry: fails with a message saying which program does.
+Subcommand missingCommand(const char *command);
+
 int fail(const char *command, const QString &message, int code = 1);
 int usageError(const char *command, const QString &message, const char *usage);
 int printUsage(const char *usage);

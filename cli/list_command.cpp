@@ -1,7 +1,6 @@
 #include "cli/list_command.h"
 
 #include "cli/cliargs.h"
-#include "cli/list_fetch_command.h"
 #include "cli/output.h"
 #include "crypto/ciphers.h"
 #include "framework/error.h"
@@ -188,10 +187,13 @@ int newList(const QStringList &argv)
 
 } // namespace
 
-int runListCommand(const QStringList &args)
+int runListCommand(const QStringList &args, const Subcommand &fetch)
 {
     return runGroup("list", args, kUsage,
-                    {{"decode", decode}, {"encode", encode}, {"new", newList}, {"fetch", runListFetch}});
+                    {{"decode", decode},
+                     {"encode", encode},
+                     {"new", newList},
+                     {"fetch", fetch ? fetch : missingCommand("list fetch")}});
 }
 
 } // namespace vorn::cli

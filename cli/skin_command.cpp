@@ -13,9 +13,6 @@
 #include <QBuffer>
 
 #include <cstdio>
-#ifdef VORN_HAVE_GUI
-#include "skin/skinrender.h"
-#endif
 
 namespace vorn::cli {
 
@@ -33,11 +30,6 @@ const char kUsage[] = "usage: vorn skin dump FILE\n"
                       "  render  draws the skin as the launcher shows it into a PNG (no display needed).\n"
                       "  default writes the default skin the program carries.\n"
                       "An output FILE of \"-\" writes to standard output.\n";
-
-const char kRenderUsage[] = "usage: vorn skin render SKIN -o FILE.png\n"
-                            "\n"
-                            "Draws the launcher window of the skin SKIN, as a launcher shows it, into the PNG\n"
-                            "file FILE.png. See-through colours become transparent. Needs no display.\n";
 
 const char kDefaultUsage[] = "usage: vorn skin default -o FILE\n"
                              "\n"
@@ -131,55 +123,13 @@ int pack(const QStringList &argv)
     return 0;
 }
 
-// One input file and -o FILE; returns false after reporting a usage error into `code`.
-bool inputAndOutput(const Args &a, int inputs, const char *usage, int *code)
-{
-    if (!a.error.isEmpty())
-        *code = usageError("skin", a.error, usage);
-    else if (a.positional.size() != inputs)
-        *code = usageError(
-            "skin", inputs ? QStringLiteral("one skin file expected") : QStringLiteral("no file expected"), usage);
-    else if (a.values.value(QStringLiteral("output")).isEmpty())
-        *code = usageError("skin", QStringLiteral("no output file given (-o FILE)"), usage);
-    else
-        return true;
-    return false;
-}
-
-int render(const QStringList &argv)
-{
-    const Args a = parseArgs(argv, {{"-o", "--output"}});
-    if (a.help)
-        return printUsage(kRenderUsage);
-    int code = 0;
-    if (!inputAndOutput(a, 1, kRenderUsage, &code))
-        return code;
-#ifdef VORN_HAVE_GUI
-    const QString output = a.values.value(QStringLiteral("output"));
-    if (const QString problem = outputOverInput(output, {a.positional[0]}); !problem.isEmpty())
-        return fail("skin", problem);
-    auto form = loadSkinFile(a.positional[0]);
-    const QImage image = renderLauncherForm(*form);
-    QByteArray png;
-    QBuffer buffer(&png);
-    QString error;
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
-        return fail("skin", QStringLiteral("cannot draw the skin as a PNG picture"));
-    if (!writeOutput(output, png, &error))
-        return fail("skin", error);
-    return 0;
-#else
-    return fail("skin", QStringLiteral("this build of vorn has no widget library to draw with"));
-#endif
-}
-
 int writeDefault(const QStringList &argv)
 {
     const Args a = parseArgs(argv, {{"-o", "--output"}});
     if (a.help)
         return printUsage(kDefaultUsage);
     int code = 0;
-    if (!inputAndOutput(a, 0, kDefaultUsage, &code))
+    if (!inputAndOutput("skin", a, 0, kDefaultUsage, &code))
         return code;
     QString error;
     if (!writeOutput(a.values.value(QStringLiteral("output")), defaultSkinBytes(), &error))
@@ -189,15 +139,13 @@ int writeDefault(const QStringList &argv)
 
 } // namespace
 
-bool skinCommandNeedsGui(const QStringList &args)
-{
-    return args.value(0) == QLatin1String("render");
-}
-
-int runSkinCommand(const QStringList &args)
+int runSkinCommand(const QStringList &args, const Subcommand &render)
 {
     return runGroup("skin", args, kUsage,
-                    {{"dump", dump}, {"pack", pack}, {"render", render}, {"default", writeDefault}});
+                    {{"dump", dump},
+                     {"pack", pack},
+                     {"render", render ? render : missingCommand("skin render")},
+                     {"default", writeDefault}});
 }
 
 } // namespace vorn::cli

@@ -3,7 +3,6 @@
 #include "framework/classbuilder.h"
 
 #include <QBuffer>
-#include <QImageReader>
 #include <QtEndian>
 
 namespace vorn {
@@ -23,19 +22,6 @@ DefinedProperty bytesProperty()
 }
 
 } // namespace
-
-QImage decodeImage(const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    // A crafted header may claim a huge canvas; refuse what a launcher skin never needs.
-    reader.setAllocationLimit(256);
-    return reader.read();
-}
 
 const ClassInfo &ImageBytes::staticClassInfo()
 {
@@ -62,11 +48,6 @@ void ImageBytes::setData(const QByteArray &bytes)
         return;
     m_data = bytes;
     changed(QStringLiteral("Data"));
-}
-
-QImage ImageBytes::image() const
-{
-    return decodeImage(m_data);
 }
 
 const ClassInfo &Picture::staticClassInfo()
@@ -121,11 +102,6 @@ bool Picture::loadFromBytes(const QByteArray &fileBytes)
         return false;
     setGraphic(cls, fileBytes);
     return true;
-}
-
-QImage Picture::image() const
-{
-    return decodeImage(m_data);
 }
 
 static bool hasLengthPrefix(const QString &cls)

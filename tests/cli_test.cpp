@@ -83,3 +83,45 @@ TEST(Cli, ErrorsGiveMessagesAndExitCodes)
     EXPECT_FALSE(QFile::exists(dir.filePath("x.vornskin")));
     EXPECT_EQ(vorn({"skin", "--help"}, dir.path()).code, 0);
 }
+
+// Drawing and downloading need the widget and network libraries, which would make every other command
+// start several times slower: vorn leaves them to vorn-full, with the same arguments and exit code.
+TEST(Cli, DrawingAndDownloadsAreHandedToTheFullProgram)
+{
+    QTemporaryDir dir;
+    Result r = vorn({"skin", "default", "-o", "s.vornskin"}, dir.path());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+#if VORN_TEST_RENDER
+    r = vorn({"skin", "render", "s.vornskin", "-o", "-"}, dir.path());
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("\x89PNG"));
+#endif
+    r = vorn({"list", "fetch", "--help"}, dir.path());
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.out.contains("--item"));
+    r = vorn({"list", "fetch"}, dir.path()); // usage errors keep their code through the hand-off
+    EXPECT_EQ(r.code, 2);
+
+    // Alone in a folder, vorn says which program it misses.
+    const QString alone = dir.filePath("vorn");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VORN_EXE), alone));
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(alone, {"skin", "render", "s.vornskin", "-o", "x.png"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("vorn-full")) << "no word of the missing program";
+    EXPECT_FALSE(QFile::exists(dir.filePath("x.png")));
+
+#ifdef __linux__
+    // The libraries vorn loads: none of the widget, picture or network ones.
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {"-d", QStringLiteral(VORN_EXE)});
+    if (!readelf.waitForFinished(60000) || readelf.exitCode() != 0)
+        GTEST_SKIP() << "readelf is not available";
+    const QByteArray needed = readelf.readAllStandardOutput();
+    ASSERT_TRUE(needed.contains("libQt6Core"));
+    for (const char *heavy : {"libQt6Gui", "libQt6Widgets", "libQt6Network", "libcurl"})
+        EXPECT_FALSE(needed.contains(heavy)) << "vorn loads " << heavy;
+#endif
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The command line shared by the two programs. `vorn` starts with Qt Core, zlib and OpenSSL only, so a
+// headless command on a small file costs a few milliseconds of start-up instead of tens. The two commands
+// that need more, drawing a skin (the widget library) and downloading an update item (the network library),
+// live in `vorn-full`, which `vorn` hands them to with the same arguments.
+#include "cli/cliargs.h"
+
+#include <QStringList>
+
+namespace vorn::cli {
+
+// The name of the program that carries every command, in the folder of `vorn`.
+inline constexpr char kFullProgramName[] = "vorn-full";
+
+struct ExtraCommands {
+    Subcommand skinRender; // `skin render ...`: the arguments after "render"
+    Subcommand listFetch;  // `list fetch ...`: the arguments after "fetch"
+};
+
+// True when the arguments (argv[1], argv[2] of the process) name a command `vorn` leaves to `vorn-full`.
+bool isExtraCommand(int argc, char **argv);
+// True for `skin render`, the one command that needs a (headless) widget application object.
+bool isDrawingCommand(int argc, char **argv);
+
+// Runs the command named by `args` (the process arguments without the program) and returns the exit code.
+int runCommandLine(QStringList args, const ExtraCommands &extra);
+
+// Replaces this process by `vorn-full` with the same arguments (on systems without exec, runs it with
+// the same standard channels and returns its exit code). Returns 1, with a message, when it cannot.
+int handOffToFullProgram(int argc, char **argv);
+
+} // namespace vorn::cli

@@ -1,0 +1,34 @@
+// vorn-full: every command of vorn, those that draw (widget library, offscreen) and download (network
+// library) included. vorn starts it for those two; it can also be run directly.
+#include "cli/commandline.h"
+#include "cli/list_fetch_command.h"
+#include "cli/skin_render_command.h"
+#include "platform/filenames.h"
+
+#include <QCoreApplication>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <memory>
+#ifdef VORN_HAVE_GUI
+#include <QApplication>
+#endif
+
+int main(int argc, char **argv)
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 64 << 10); // as in vorn: big buffers go back to the system when freed
+#endif
+    std::unique_ptr<QCoreApplication> app;
+#ifdef VORN_HAVE_GUI
+    // Only drawing needs the widget library; it draws offscreen, so no display is ever needed.
+    if (vorn::cli::isDrawingCommand(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+#endif
+    if (!app)
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    return vorn::cli::runCommandLine(vorn::argumentsAsFileNames(argc, argv),
+                                     {vorn::cli::runSkinRender, vorn::cli::runListFetch});
+}
