@@ -10,12 +10,8 @@
 // yields.
 //
 // VORN_BENCH_DOWNLOAD_MB sets the file size in MB (default 1024). Needs python3 with pyftpdlib and curl.
+#include "childrun.h"
 #include "launcherlist/serverlistfile.h"
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <QDir>
 #include <QFile>
@@ -23,13 +19,10 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
-
-extern char **environ;
 
 using namespace vorn;
 
@@ -114,36 +107,7 @@ private:
     std::unique_ptr<Server> m_http, m_ftp;
 };
 
-struct Measure {
-    double seconds = 0;
-    long peakKb = 0;
-    bool ok = false;
-};
-
-// Runs a program; its wall time and peak resident memory.
-Measure run(const std::vector<std::string> &args)
-{
-    std::vector<char *> argv;
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    Measure m;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        m.peakKb = usage.ru_maxrss;
-    }
-    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&actions);
-    return m;
-}
+using Measure = vorn::bench::ChildRun;
 
 std::map<std::string, Measure> &best()
 {
@@ -173,7 +137,7 @@ void download(benchmark::State &state, bool ftp, Runner runner)
     const std::string key = std::string(ftp ? "ftp" : "http") + names[int(runner)];
     for (auto _ : state) {
         QFile::remove(s.output());
-        const Measure m = run(args);
+        const Measure m = vorn::bench::runChild(args);
         if (!m.ok || QFileInfo(s.output()).size() != fileBytes()) {
             state.SkipWithError("download failed");
             return;

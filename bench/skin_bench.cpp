@@ -9,6 +9,7 @@
 // `bench_skin --write-skin FILE [MB]` writes the benchmark's skin to FILE instead, or with MB a skin whose
 // one picture holds MB mebibytes of zeros (a small file that inflates to a huge property), for measuring
 // the peak memory of the vorn commands with /usr/bin/time -v.
+#include "childrun.h"
 #include "crypto/ciphers.h"
 #include "crypto/keys.h"
 #include "framework/componentstream.h"
@@ -34,12 +35,6 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-extern char **environ; // for posix_spawn
 
 using namespace vorn;
 
@@ -335,30 +330,6 @@ void ReadFloor(benchmark::State &state)
     setBytes(state);
 }
 
-// Runs vorn with `args`, its output to /dev/null, and returns the CPU time (user + system) it spent, or a
-// negative value when it could not be run or failed.
-double commandCpuSeconds(const std::vector<std::string> &args)
-{
-    std::vector<char *> argv{const_cast<char *>(VORN_EXE)};
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, VORN_EXE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 // The skin and its text in a temporary folder, for the whole-command runs.
 struct CommandFiles {
     QTemporaryDir dir;
@@ -390,25 +361,25 @@ const CommandFiles &commandFiles()
 void runCommand(benchmark::State &state, const std::vector<std::string> &args)
 {
     for (auto _ : state) {
-        const double cpu = commandCpuSeconds(args);
-        if (cpu < 0) {
+        const vorn::bench::ChildRun run = vorn::bench::runChild(args);
+        if (!run.ok) {
             state.SkipWithError("vorn failed");
             break;
         }
-        state.SetIterationTime(cpu);
+        state.SetIterationTime(run.cpuSeconds);
     }
     setBytes(state);
 }
 
 void DumpCommand(benchmark::State &state)
 {
-    runCommand(state, {"skin", "dump", commandFiles().skin});
+    runCommand(state, {VORN_EXE, "skin", "dump", commandFiles().skin});
 }
 
 void PackCommand(benchmark::State &state)
 {
     const CommandFiles &files = commandFiles();
-    runCommand(state, {"skin", "pack", files.text, "-o", files.packed});
+    runCommand(state, {VORN_EXE, "skin", "pack", files.text, "-o", files.packed});
 }
 
 BENCHMARK(WriteSkin)->Unit(benchmark::kMillisecond);
