@@ -217,14 +217,16 @@ EditorSettings designTimeSettings(SkinDocument *document, IDesigner *designer)
         auto writes = [&] {
             if (!components.empty())
                 doc->setProperty(components, path, value);
-            for (const auto &[where, list] : items)
+            for (const auto &entry : items) {
+                const auto &list = entry.second; // a named variable: older compilers cannot capture a binding
                 doc->editCollection(
-                    where.first, where.second,
+                    entry.first.first, entry.first.second,
                     [&](Collection &) {
                         for (Persistent *item : list)
                             writeProperty(*item, path, value);
                     },
                     QStringLiteral("修改 %1").arg(path), mergeKey(path, list));
+            }
         };
         if (items.size() + (components.empty() ? 0 : 1) > 1)
             asOneStep(*doc, QStringLiteral("修改 %1").arg(path), writes);
