@@ -516,8 +516,12 @@ void TFrmServerList::modelToControls()
     loginVerMD5->setText(l.loginVerMD5());
     loginVerKind->setCurrentIndex(int(l.loginVerKind()));
     loginVerZip->setChecked(l.loginVerZip());
-    for (int i = 0; i < 16; ++i)
-        registration[i]->setChecked((l.*kRegistration[i].get)());
+    for (int i = 0; i < 16; ++i) {
+        // Through a reference: `(l.*kRegistration[i].get)()` makes GCC 12's undefined-behaviour sanitizer
+        // compute a wild index and crash the sanitizer build.
+        const RegistrationFlag &flag = kRegistration[i];
+        registration[i]->setChecked((l.*flag.get)());
+    }
     // A value outside the buttons checks none.
     for (QButtonGroup *g : {clientType, assistantKind}) {
         g->setExclusive(false);
@@ -567,8 +571,10 @@ void TFrmServerList::controlsToModel()
     if (loginVerKind->currentIndex() >= 0)
         l.setLoginVerKind(TupDownKind(loginVerKind->currentIndex()));
     l.setLoginVerZip(loginVerZip->isChecked());
-    for (int i = 0; i < 16; ++i)
-        (l.*kRegistration[i].set)(registration[i]->isChecked());
+    for (int i = 0; i < 16; ++i) {
+        const RegistrationFlag &flag = kRegistration[i]; // through a reference: see modelToControls
+        (l.*flag.set)(registration[i]->isChecked());
+    }
     if (clientType->checkedId() >= 0)
         l.setClientType(quint8(clientType->checkedId()));
     l.setAutoClientType(autoClientType->isChecked());

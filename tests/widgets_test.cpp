@@ -154,10 +154,10 @@ TEST_F(Widgets, InputOfDesignedControlsGoesToTheDesigner)
 {
     auto host = std::make_shared<UrlHost>();
     setClientHost(host);
+    SwallowAll designer; // outlives the form, which tells it when it goes
     auto form = newLauncherForm();
     auto *url = place<TuURLButton>(*form, "U");
     url->setProperty(QStringLiteral("URL"), QStringLiteral("https://example.org/"));
-    SwallowAll designer;
     form->setDesigner(&designer);
     form->setDesigning(true);
     form->widget()->show();
