@@ -500,10 +500,9 @@ private:
         if (t != ValueType::Binary)
             wrongType(t, depth);
         const QByteArrayView view = r.readBinaryView();
-        const QByteArray bytes =
-            m_borrowBinaries ? QByteArray::fromRawData(view.data(), view.size()) : view.toByteArray();
+        QByteArray bytes = m_borrowBinaries ? QByteArray::fromRawData(view.data(), view.size()) : view.toByteArray();
         QString error;
-        if (!d.read(obj, bytes, &error))
+        if (!d.read(obj, std::move(bytes), &error))
             throw PropertyError{error.isEmpty() ? QStringLiteral("data not accepted") : error};
     }
 

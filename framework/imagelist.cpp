@@ -15,7 +15,7 @@ DefinedProperty stripProperty()
     d.name = QStringLiteral("Data");
     d.hasData = [](const Persistent &o) { return !static_cast<const ImageListImages &>(o).images().empty(); };
     d.write = [](const Persistent &o) { return static_cast<const ImageListImages &>(o).strip(); };
-    d.read = [](Persistent &o, const QByteArray &bytes, QString *error) {
+    d.read = [](Persistent &o, QByteArray bytes, QString *error) {
         auto &images = static_cast<ImageListImages &>(o);
         if (images.readStrip(bytes, images.width, images.height))
             return true;

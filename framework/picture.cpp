@@ -14,7 +14,7 @@ DefinedProperty bytesProperty()
     d.name = QStringLiteral("Data");
     d.hasData = [](const Persistent &o) { return !static_cast<const ImageBytes &>(o).isEmpty(); };
     d.write = [](const Persistent &o) { return static_cast<const ImageBytes &>(o).data(); };
-    d.read = [](Persistent &o, const QByteArray &bytes, QString *) {
+    d.read = [](Persistent &o, QByteArray bytes, QString *) {
         static_cast<ImageBytes &>(o).setData(bytes);
         return true;
     };
@@ -57,8 +57,8 @@ const ClassInfo &Picture::staticClassInfo()
         d.name = QStringLiteral("Data");
         d.hasData = [](const Persistent &o) { return !static_cast<const Picture &>(o).isEmpty(); };
         d.write = [](const Persistent &o) { return static_cast<const Picture &>(o).streamData(); };
-        d.read = [](Persistent &o, const QByteArray &bytes, QString *error) {
-            return static_cast<Picture &>(o).readStreamData(bytes, error);
+        d.read = [](Persistent &o, QByteArray bytes, QString *error) {
+            return static_cast<Picture &>(o).readStreamData(std::move(bytes), error);
         };
         return ClassBuilder<Picture>("TPicture", &Persistent::staticClassInfo()).defined(std::move(d)).build();
     }();
@@ -127,7 +127,7 @@ QByteArray Picture::streamData() const
     return out;
 }
 
-bool Picture::readStreamData(const QByteArray &data, QString *error)
+bool Picture::readStreamData(QByteArray data, QString *error)
 {
     auto fail = [error](const QString &msg) {
         if (error)
@@ -145,7 +145,7 @@ bool Picture::readStreamData(const QByteArray &data, QString *error)
     if (!graphicClasses().contains(cls))
         return fail(QStringLiteral("unknown graphic class \"%1\"").arg(cls));
     qsizetype pos = 1 + nameLen;
-    QByteArray body;
+    qsizetype length = data.size() - pos;
     if (hasLengthPrefix(cls)) {
         if (data.size() - pos < 4)
             return fail(QStringLiteral("picture data is truncated"));
@@ -153,11 +153,13 @@ bool Picture::readStreamData(const QByteArray &data, QString *error)
         pos += 4;
         if (len > quint64(data.size() - pos))
             return fail(QStringLiteral("picture length %1 exceeds the data").arg(len));
-        body = data.mid(pos, len);
-    } else {
-        body = data.mid(pos);
+        length = qsizetype(len);
     }
-    setGraphic(cls, body);
+    // The graphic keeps the stream's bytes: cutting the head off bytes this picture alone holds moves the
+    // start instead of copying pictures of many megabytes once more.
+    data.remove(0, pos);
+    data.truncate(length);
+    setGraphic(cls, data);
     return true;
 }
 

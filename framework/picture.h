@@ -59,7 +59,7 @@ public:
     // The streamed form: length byte, class name, the graphic's data (with a length in front for
     // TBitmap and TJPEGImage).
     QByteArray streamData() const;
-    bool readStreamData(const QByteArray &data, QString *error);
+    bool readStreamData(QByteArray data, QString *error);
     // The graphic class whose files start like `fileBytes`, or an empty text.
     static QString graphicClassOf(const QByteArray &fileBytes);
 

@@ -38,8 +38,8 @@ struct DefinedProperty {
     std::function<bool(const Persistent &)> hasData;
     std::function<QByteArray(const Persistent &)> write;
     // Returns false with a message when the bytes are not acceptable; the object is then left unchanged.
-    // Empty bytes clear the data.
-    std::function<bool(Persistent &, const QByteArray &, QString *error)> read;
+    // Empty bytes clear the data. The bytes are handed over, so a picture keeps them without a copy.
+    std::function<bool(Persistent &, QByteArray, QString *error)> read;
     std::function<QStringList(const Persistent &)> writeList;
     std::function<void(Persistent &, const QStringList &)> readList;
     std::function<std::int64_t(const Persistent &)> writeInt;
