@@ -4,7 +4,8 @@
 // program prints how much slower our whole path is than that floor. DumpSkin and PackSkin are the paths of
 // `vorn skin dump` and `vorn skin pack` without the file reads and writes; DumpCommand and PackCommand run
 // the vorn program itself on the same skin (files in a temporary folder, output to /dev/null) and time the
-// CPU it spends, start-up and file input and output included.
+// CPU it spends, start-up and file input and output included; each run is paired with one pass of the
+// floor just before it, and the median of those pairs' ratios is the figure to quote ("paired").
 //
 // `bench_skin --write-skin FILE [MB]` writes the benchmark's skin to FILE instead, or with MB a skin whose
 // one picture holds MB mebibytes of zeros (a small file that inflates to a huge property), for measuring
@@ -30,6 +31,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -287,46 +290,58 @@ struct BlowfishKey {
     }
 };
 
-void WriteFloor(benchmark::State &state)
+// One pass of the floor of writing: deflate the stream, encipher it with plain Blowfish CBC.
+void writeFloorOnce(const BlowfishKey &bf)
 {
     const QByteArray &stream = fixture().stream;
+    uLongf size = compressBound(uLong(stream.size()));
+    QByteArray z(qsizetype(size), Qt::Uninitialized);
+    compress2(reinterpret_cast<Bytef *>(z.data()), &size, reinterpret_cast<const Bytef *>(stream.constData()),
+              uLong(stream.size()), Z_DEFAULT_COMPRESSION);
+    const qsizetype whole = qsizetype(size) / 8 * 8;
+    QByteArray out(8 + qsizetype(size), Qt::Uninitialized);
+    unsigned char iv[8] = {};
+    BF_cbc_encrypt(reinterpret_cast<const unsigned char *>(z.constData()),
+                   reinterpret_cast<unsigned char *>(out.data()) + 8, long(whole), &bf.key, iv, BF_ENCRYPT);
+    benchmark::DoNotOptimize(out);
+}
+
+// One pass of the floor of reading: decipher the skin, inflate the stream. False when inflating failed.
+bool readFloorOnce(const BlowfishKey &bf)
+{
+    const Fixture &f = fixture();
+    const qsizetype whole = (f.skin.size() - 8) / 8 * 8;
+    QByteArray z(f.skin.size() - 8, Qt::Uninitialized);
+    unsigned char iv[8];
+    std::memcpy(iv, f.skin.constData(), 8);
+    BF_cbc_encrypt(reinterpret_cast<const unsigned char *>(f.skin.constData()) + 8,
+                   reinterpret_cast<unsigned char *>(z.data()), long(whole), &bf.key, iv, BF_DECRYPT);
+    benchmark::DoNotOptimize(z);
+    // Plain CBC gets the skin's folded last block wrong, so inflate what our cipher deciphered
+    // beforehand: the same amount of work on bytes that inflate.
+    QByteArray out(f.stream.size(), Qt::Uninitialized);
+    uLongf size = uLongf(out.size());
+    const bool ok =
+        uncompress(reinterpret_cast<Bytef *>(out.data()), &size,
+                   reinterpret_cast<const Bytef *>(f.compressed.constData()), uLong(f.compressed.size())) == Z_OK;
+    benchmark::DoNotOptimize(out);
+    return ok;
+}
+
+void WriteFloor(benchmark::State &state)
+{
     const BlowfishKey bf;
-    for (auto _ : state) {
-        uLongf size = compressBound(uLong(stream.size()));
-        QByteArray z(qsizetype(size), Qt::Uninitialized);
-        compress2(reinterpret_cast<Bytef *>(z.data()), &size, reinterpret_cast<const Bytef *>(stream.constData()),
-                  uLong(stream.size()), Z_DEFAULT_COMPRESSION);
-        const qsizetype whole = qsizetype(size) / 8 * 8;
-        QByteArray out(8 + qsizetype(size), Qt::Uninitialized);
-        unsigned char iv[8] = {};
-        BF_cbc_encrypt(reinterpret_cast<const unsigned char *>(z.constData()),
-                       reinterpret_cast<unsigned char *>(out.data()) + 8, long(whole), &bf.key, iv, BF_ENCRYPT);
-        benchmark::DoNotOptimize(out);
-    }
+    for (auto _ : state)
+        writeFloorOnce(bf);
     setBytes(state);
 }
 
 void ReadFloor(benchmark::State &state)
 {
-    const Fixture &f = fixture();
     const BlowfishKey bf;
-    for (auto _ : state) {
-        const qsizetype whole = (f.skin.size() - 8) / 8 * 8;
-        QByteArray z(f.skin.size() - 8, Qt::Uninitialized);
-        unsigned char iv[8];
-        std::memcpy(iv, f.skin.constData(), 8);
-        BF_cbc_encrypt(reinterpret_cast<const unsigned char *>(f.skin.constData()) + 8,
-                       reinterpret_cast<unsigned char *>(z.data()), long(whole), &bf.key, iv, BF_DECRYPT);
-        benchmark::DoNotOptimize(z);
-        // Plain CBC gets the skin's folded last block wrong, so inflate what our cipher deciphered
-        // beforehand: the same amount of work on bytes that inflate.
-        QByteArray out(f.stream.size(), Qt::Uninitialized);
-        uLongf size = uLongf(out.size());
-        if (uncompress(reinterpret_cast<Bytef *>(out.data()), &size,
-                       reinterpret_cast<const Bytef *>(f.compressed.constData()), uLong(f.compressed.size())) != Z_OK)
+    for (auto _ : state)
+        if (!readFloorOnce(bf))
             state.SkipWithError("inflate failed");
-        benchmark::DoNotOptimize(out);
-    }
     setBytes(state);
 }
 
@@ -358,28 +373,50 @@ const CommandFiles &commandFiles()
     return files;
 }
 
-void runCommand(benchmark::State &state, const std::vector<std::string> &args)
+double threadCpuSeconds()
 {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Runs the command once per iteration, each run paired with one pass of `floor` just before it, and reports
+// the median of the pairs' ratios as "paired_ratio": on a machine whose speed drifts (a shared virtual
+// machine) a pair sees the same conditions, where two benchmarks seconds apart do not.
+void runCommand(benchmark::State &state, const std::vector<std::string> &args, const std::function<void()> &floor)
+{
+    std::vector<double> ratios;
     for (auto _ : state) {
+        const double start = threadCpuSeconds();
+        floor();
+        const double floorSeconds = threadCpuSeconds() - start;
         const vorn::bench::ChildRun run = vorn::bench::runChild(args);
         if (!run.ok) {
             state.SkipWithError("vorn failed");
             break;
         }
         state.SetIterationTime(run.cpuSeconds);
+        if (floorSeconds > 0)
+            ratios.push_back(run.cpuSeconds / floorSeconds);
+    }
+    if (!ratios.empty()) {
+        std::sort(ratios.begin(), ratios.end());
+        state.counters["paired_ratio"] = ratios[ratios.size() / 2];
     }
     setBytes(state);
 }
 
 void DumpCommand(benchmark::State &state)
 {
-    runCommand(state, {VORN_EXE, "skin", "dump", commandFiles().skin});
+    const BlowfishKey bf;
+    runCommand(state, {VORN_EXE, "skin", "dump", commandFiles().skin}, [&] { readFloorOnce(bf); });
 }
 
 void PackCommand(benchmark::State &state)
 {
     const CommandFiles &files = commandFiles();
-    runCommand(state, {VORN_EXE, "skin", "pack", files.text, "-o", files.packed});
+    const BlowfishKey bf;
+    runCommand(state, {VORN_EXE, "skin", "pack", files.text, "-o", files.packed}, [&] { writeFloorOnce(bf); });
 }
 
 BENCHMARK(WriteSkin)->Unit(benchmark::kMillisecond);
@@ -393,8 +430,8 @@ BENCHMARK(DecipherLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(DumpSkin)->Unit(benchmark::kMillisecond);
 BENCHMARK(PackSkin)->Unit(benchmark::kMillisecond);
 // Manual time: the CPU time of the vorn process, not of this one.
-BENCHMARK(DumpCommand)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(PackCommand)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(DumpCommand)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+BENCHMARK(PackCommand)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(4);
 
 // The console report, plus the ratios of our whole path to the floor once all runs are in (the median
 // when --benchmark_repetitions asks for several). CPU time, not wall time, so that other work on the
@@ -410,6 +447,8 @@ public:
                 const bool command = name.size() > 7 && name.compare(name.size() - 7, 7, "Command") == 0;
                 m_seconds[name].push_back((command ? run.real_accumulated_time : run.cpu_accumulated_time) /
                                           double(run.iterations));
+                if (const auto paired = run.counters.find("paired_ratio"); paired != run.counters.end())
+                    m_paired[name].push_back(paired->second.value);
             }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -425,22 +464,28 @@ public:
         for (const auto &[path, floorName] : pairs) {
             const double ours = median(path), floor = median(floorName);
             if (ours > 0 && floor > 0)
-                std::printf("%-11s ours %.1f ms, floor %.1f ms, ratio %.2f\n", path, ours * 1e3, floor * 1e3,
+                std::printf("%-11s ours %.1f ms, floor %.1f ms, ratio %.2f", path, ours * 1e3, floor * 1e3,
                             ours / floor);
+            if (const double paired = median(m_paired, path); paired > 0)
+                std::printf(" (paired run by run: %.2f)", paired);
+            std::printf("\n");
         }
     }
 
 private:
-    double median(const std::string &name)
+    static double median(std::map<std::string, std::vector<double>> &values, const std::string &name)
     {
-        std::vector<double> &v = m_seconds[name];
+        std::vector<double> &v = values[name];
         if (v.empty())
             return 0;
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     }
 
+    double median(const std::string &name) { return median(m_seconds, name); }
+
     std::map<std::string, std::vector<double>> m_seconds;
+    std::map<std::string, std::vector<double>> m_paired; // the commands' run-by-run ratios to their floor
 };
 
 } // namespace
