@@ -373,11 +373,10 @@ const CommandFiles &commandFiles()
     return files;
 }
 
-double threadCpuSeconds()
+// The CPU time of this process so far; the children it waits for are not counted.
+double ownCpuSeconds()
 {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    return double(std::clock()) / CLOCKS_PER_SEC;
 }
 
 // Runs the command once per iteration, each run paired with one pass of `floor` just before it, and reports
@@ -387,9 +386,9 @@ void runCommand(benchmark::State &state, const std::vector<std::string> &args, c
 {
     std::vector<double> ratios;
     for (auto _ : state) {
-        const double start = threadCpuSeconds();
+        const double start = ownCpuSeconds();
         floor();
-        const double floorSeconds = threadCpuSeconds() - start;
+        const double floorSeconds = ownCpuSeconds() - start;
         const vorn::bench::ChildRun run = vorn::bench::runChild(args);
         if (!run.ok) {
             state.SkipWithError("vorn failed");
