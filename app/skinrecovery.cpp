@@ -1,7 +1,7 @@
 #include "app/skinrecovery.h"
 
 #include "framework/error.h"
-#include "platform/atomicfile.h"
+#include "platform/textfile.h"
 #include "skin/skinfile.h"
 
 #include <QCoreApplication>
@@ -30,10 +30,9 @@ QString descriptionOf(const QString &folder, const QString &id)
 
 void writeAtomically(const QString &path, const QByteArray &bytes)
 {
-    AtomicFile file(path);
     QString error;
-    if (!file.open(&error) || file.device().write(bytes) != bytes.size() || !file.commit(&error))
-        throw Error(error.isEmpty() ? QStringLiteral("Cannot write %1").arg(path) : error);
+    if (!textfile::atomicWrite(path, bytes, &error))
+        throw Error(error);
 }
 
 } // namespace

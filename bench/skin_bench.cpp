@@ -441,12 +441,14 @@ public:
     {
         for (const Run &run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred) {
-                // The command runs carry the child's CPU time as their manual (real) time.
+                // The command runs (those with a paired ratio) carry the child's CPU time as their manual
+                // (real) time.
                 const std::string &name = run.run_name.function_name;
-                const bool command = name.size() > 7 && name.compare(name.size() - 7, 7, "Command") == 0;
+                const auto paired = run.counters.find("paired_ratio");
+                const bool command = paired != run.counters.end();
                 m_seconds[name].push_back((command ? run.real_accumulated_time : run.cpu_accumulated_time) /
                                           double(run.iterations));
-                if (const auto paired = run.counters.find("paired_ratio"); paired != run.counters.end())
+                if (command)
                     m_paired[name].push_back(paired->second.value);
             }
         ConsoleReporter::ReportRuns(runs);

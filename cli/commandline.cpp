@@ -8,8 +8,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QProcess>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -53,6 +57,13 @@ bool isExtraCommand(int argc, char **argv)
 bool isDrawingCommand(int argc, char **argv)
 {
     return names(argc, argv, "skin", "render");
+}
+
+void returnBigBuffersWhenFreed()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 64 << 10);
+#endif
 }
 
 int runCommandLine(QStringList args, const ExtraCommands &extra)

@@ -22,6 +22,11 @@ bool isExtraCommand(int argc, char **argv);
 // True for `skin render`, the one command that needs a (headless) widget application object.
 bool isDrawingCommand(int argc, char **argv);
 
+// Pictures and streams of big skins are allocated and freed whole, one after the other: a fixed mmap
+// threshold gives each back to the system when freed, instead of letting the heap keep the peak. Called
+// first thing by both programs.
+void returnBigBuffersWhenFreed();
+
 // Runs the command named by `args` (the process arguments without the program) and returns the exit code.
 int runCommandLine(QStringList args, const ExtraCommands &extra);
 

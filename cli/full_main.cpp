@@ -6,9 +6,6 @@
 #include "platform/filenames.h"
 
 #include <QCoreApplication>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <memory>
 #ifdef VORN_HAVE_GUI
 #include <QApplication>
@@ -16,9 +13,7 @@
 
 int main(int argc, char **argv)
 {
-#ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 64 << 10); // as in vorn: big buffers go back to the system when freed
-#endif
+    vorn::cli::returnBigBuffersWhenFreed();
     std::unique_ptr<QCoreApplication> app;
 #ifdef VORN_HAVE_GUI
     // Only drawing needs the widget library; it draws offscreen, so no display is ever needed.

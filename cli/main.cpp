@@ -4,17 +4,10 @@
 #include "platform/filenames.h"
 
 #include <QCoreApplication>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 int main(int argc, char **argv)
 {
-#ifdef __GLIBC__
-    // Pictures and streams of big skins are allocated and freed whole, one after the other: a fixed mmap
-    // threshold gives each back to the system when freed, instead of letting the heap keep the peak.
-    mallopt(M_MMAP_THRESHOLD, 64 << 10);
-#endif
+    vorn::cli::returnBigBuffersWhenFreed();
     QCoreApplication app(argc, argv);
     if (vorn::cli::isExtraCommand(argc, argv))
         return vorn::cli::handOffToFullProgram(argc, argv);

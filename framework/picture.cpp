@@ -2,7 +2,6 @@
 
 #include "framework/classbuilder.h"
 
-#include <QBuffer>
 #include <QtEndian>
 
 namespace vorn {
