@@ -7,7 +7,7 @@
 #include <QProxyStyle>
 #include <QWidget>
 
-#include "app/dialogs.h"
+#include "widgets/dialogs.h"
 
 namespace vorn {
 

@@ -1,9 +1,9 @@
 #include "app/batchbuild.h"
 
 #include "app/application.h"
-#include "app/dialogs.h"
+#include "widgets/dialogs.h"
 #include "framework/error.h"
-#include "launcherlist/channeloptions.h"
+#include "skin/channeloptions.h"
 #include "skin/launcherbuild.h"
 #include "skin/launcherform.h"
 #include "skin/launchertemplate.h"

@@ -1,8 +1,8 @@
 #include "app/documenthost.h"
 
-#include "app/dialogs.h"
+#include "widgets/dialogs.h"
 #include "app/skinformview.h"
-#include "launcherlist/serverlisteditor.h"
+#include "listeditor/serverlisteditor.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "app/embeddedfilesdialog.h"
 
-#include "app/dialogs.h"
+#include "widgets/dialogs.h"
 #include "designer/skindocument.h"
 #include "framework/error.h"
 #include "skin/launcherform.h"

@@ -1,7 +1,7 @@
 #include "app/envsettingsdialog.h"
 
 #include "app/application.h"
-#include "app/dialogs.h"
+#include "widgets/dialogs.h"
 #include "app/ideconfig.h"
 #include "framework/error.h"
 

@@ -1,6 +1,6 @@
 #include "app/gameconfigdialog.h"
 
-#include "app/dialogs.h"
+#include "widgets/dialogs.h"
 #include "skin/launcherrecords.h"
 
 #include <QGridLayout>

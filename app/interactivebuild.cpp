@@ -1,10 +1,10 @@
 #include "app/interactivebuild.h"
 
-#include "app/dialogs.h"
+#include "widgets/dialogs.h"
 #include "app/gameconfigdialog.h"
 #include "framework/componentstream.h"
 #include "framework/error.h"
-#include "launcherlist/channeloptions.h"
+#include "skin/channeloptions.h"
 #include "skin/launcherbuild.h"
 #include "skin/launcherform.h"
 #include "skin/launcherrecords.h"

@@ -2,7 +2,7 @@
 
 #include "app/aboutdialog.h"
 #include "app/application.h"
-#include "app/dialogs.h"
+#include "widgets/dialogs.h"
 #include "app/documentarea.h"
 #include "app/documenthost.h"
 #include "app/envsettingsdialog.h"

@@ -2,7 +2,7 @@
 // selected, dragged by 100 mouse moves through the same input path a real drag takes (the widgets' event
 // filters, the designer, the controls, the widget peers), with the pending repaints done after every move
 // as a display would. Reports the time per move and how many controls that did not move were repainted.
-#include "designer/designcanvas.h"
+#include "designer/designsurface.h"
 #include "designer/formdesigner.h"
 #include "designer/skindocument.h"
 #include "skin/launcherclasses.h"

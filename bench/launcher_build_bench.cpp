@@ -7,7 +7,7 @@
 // compressing blocks on all cores, and stay under 100 MB.
 //
 // VORN_BENCH_LAUNCHER_MB sets the total size in MB (default 1024).
-#include "launcherlist/channeloptions.h"
+#include "skin/channeloptions.h"
 #include "skin/launcherbuild.h"
 #include "skin/launcherclasses.h"
 #include "skin/launchercontrols.h"

@@ -5,10 +5,10 @@
 // - building a launcher with 1 GB of embedded files from the tab while the event loop runs: the longest
 //   time the loop is blocked (counter max_block_ms) should stay under 100 ms.
 // VORN_BENCH_EDITOR_MB sets the embedded size in MB (default 1024).
-#include "app/dialogs.h"
+#include "widgets/dialogs.h"
 #include "app/interactivebuild.h"
 #include "app/skinformview.h"
-#include "launcherlist/channeloptions.h"
+#include "skin/channeloptions.h"
 #include "skin/launcherclasses.h"
 #include "skin/launchercontrols.h"
 #include "skin/launcherform.h"

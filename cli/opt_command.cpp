@@ -3,7 +3,7 @@
 #include "cli/cliargs.h"
 #include "cli/output.h"
 #include "framework/error.h"
-#include "launcherlist/channeloptions.h"
+#include "skin/channeloptions.h"
 #include "platform/inputfile.h"
 #include "platform/textfile.h"
 

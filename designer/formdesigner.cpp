@@ -1,8 +1,8 @@
 #include "designer/formdesigner.h"
 
 #include "designer/componentclipboard.h"
-#include "designer/designerdialogs.h"
-#include "designer/designoverlay.h"
+#include "designer/sizetaborderdialogs.h"
+#include "designer/handleoverlay.h"
 #include "designer/layoutrules.h"
 #include "framework/componentstream.h"
 #include "framework/error.h"

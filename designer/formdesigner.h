@@ -3,8 +3,8 @@
 // form's designer hook), keeps the selection in the order objects were added, moves and resizes controls
 // with the mouse and the keyboard, creates, deletes, copies and pastes components, and runs the layout
 // commands. Every change it makes is a step on the document's undo stack.
-#include "designer/designintf.h"
-#include "designer/designoverlay.h"
+#include "designer/designcontracts.h"
+#include "designer/handleoverlay.h"
 #include "designer/placeholders.h"
 #include "designer/skindocument.h"
 #include "framework/form.h"

@@ -1,7 +1,7 @@
 // An opt.txt beside the program: text layer (byte-order marks, ANSI code page, lines), base64, DES and the
 // JSON object. Damage gives an Error; options that read must write and read back the same.
 #include "fuzz_common.h"
-#include "launcherlist/channeloptions.h"
+#include "skin/channeloptions.h"
 #include "platform/textfile.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 #include "framework/collection.h"
 #include "framework/error.h"
 #include "framework/propertyaccess.h"
-#include "propedit/designdialogs.h"
+#include "propedit/editordialogs.h"
 #include "propedit/editorservices.h"
 #include "propedit/propertytree.h"
 

@@ -2,7 +2,7 @@
 // Component editors: the verbs a component offers at the top of the designer's right-click menu, and
 // what a double click on it does. The chooser takes the editor registered for the most derived class of
 // the component (the newest of several for one class); without one the default editor applies.
-#include "designer/designintf.h"
+#include "designer/designcontracts.h"
 #include "propedit/propertyeditor.h"
 
 #include <QString>

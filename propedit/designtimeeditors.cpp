@@ -1,6 +1,6 @@
 #include "propedit/designtimeeditors.h"
 
-#include "designer/designintf.h"
+#include "designer/designcontracts.h"
 #include "designer/skindocument.h"
 #include "framework/collection.h"
 #include "framework/error.h"

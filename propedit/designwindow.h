@@ -2,7 +2,7 @@
 // Tool windows that follow a designer: they hear its notifications (an item deleted or inserted, items
 // modified, the selection changed, the designer closed) and react by refreshing or closing. The toolbar
 // variant adds a toolbar whose buttons show text labels when it is tall enough.
-#include "designer/designintf.h"
+#include "designer/designcontracts.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -3,7 +3,7 @@
 #include "framework/error.h"
 #include "framework/font.h"
 #include "propedit/buttonpicturedialog.h"
-#include "propedit/grideditors.h"
+#include "propedit/inspectoreditors.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -2,7 +2,7 @@
 // Generating a launcher: the template image (its icon replaced when an icon file applies), the skin data,
 // the embedded files, the enciphered trailer and the footer. Headless: the desktop program drives it through
 // a BuildObserver (progress bar, message boxes), the command line prints what it reports.
-#include "launcherlist/channeloptions.h"
+#include "skin/channeloptions.h"
 #include "skin/launcherrecords.h"
 
 #include <QString>

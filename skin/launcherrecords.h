@@ -4,7 +4,7 @@
 // bytes) with the 436-byte game record inside it, and the 8-byte footer. All integers are little-endian.
 // Texts are short strings: a length byte, then the text in the ANSI code page (see platform/ansicodepage.h),
 // the rest of the field zero.
-#include "launcherlist/channeloptions.h"
+#include "skin/channeloptions.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

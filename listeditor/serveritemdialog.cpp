@@ -1,7 +1,7 @@
-#include "launcherlist/serveritemdialog.h"
+#include "listeditor/serveritemdialog.h"
 
-#include "app/dialogs.h"
-#include "launcherlist/passwordfield.h"
+#include "widgets/dialogs.h"
+#include "listeditor/passwordfield.h"
 #include "launcherlist/serverinfo.h"
 #include "platform/ansicodepage.h"
 

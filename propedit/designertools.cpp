@@ -1,8 +1,8 @@
-#include "propedit/designeditors.h"
+#include "propedit/designertools.h"
 
 #include "designer/formdesigner.h"
 #include "propedit/collectioneditor.h"
-#include "propedit/designdialogs.h"
+#include "propedit/editordialogs.h"
 #include "propedit/imagelisteditor.h"
 #include "propedit/propertytree.h"
 #include "propedit/verbmenu.h"

@@ -1,4 +1,4 @@
-#include "propedit/grideditors.h"
+#include "propedit/inspectoreditors.h"
 
 #include "framework/control.h"
 #include "framework/error.h"

@@ -1,15 +1,15 @@
-#include "launcherlist/serverlisteditor.h"
+#include "listeditor/serverlisteditor.h"
 
-#include "app/dialogs.h"
+#include "widgets/dialogs.h"
 #include "crypto/ciphers.h"
 #include "framework/error.h"
-#include "launcherlist/filenamevalidator.h"
-#include "launcherlist/passwordfield.h"
-#include "launcherlist/securityfiledialog.h"
-#include "launcherlist/serveritemdialog.h"
+#include "listeditor/filenamevalidator.h"
+#include "listeditor/passwordfield.h"
+#include "listeditor/securityfiledialog.h"
+#include "listeditor/serveritemdialog.h"
 #include "launcherlist/serverlistfile.h"
-#include "launcherlist/updateitemdialog.h"
-#include "sources/downloadtestwindow.h"
+#include "listeditor/updateitemdialog.h"
+#include "listeditor/downloadtestwindow.h"
 #include "sources/pagescan.h"
 
 #include <QButtonGroup>

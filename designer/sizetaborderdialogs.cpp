@@ -1,4 +1,4 @@
-#include "designer/designerdialogs.h"
+#include "designer/sizetaborderdialogs.h"
 
 #include "designer/formdesigner.h"
 #include "framework/error.h"

@@ -1,4 +1,4 @@
-#include "designer/designoverlay.h"
+#include "designer/handleoverlay.h"
 
 #include "designer/formdesigner.h"
 

@@ -1,4 +1,4 @@
-#include "propedit/designdialogs.h"
+#include "propedit/editordialogs.h"
 
 #include "designer/formdesigner.h"
 #include "framework/colors.h"

@@ -1,4 +1,4 @@
-#include "launcherlist/passwordfield.h"
+#include "listeditor/passwordfield.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
-#include "launcherlist/securityfiledialog.h"
+#include "listeditor/securityfiledialog.h"
 
-#include "app/dialogs.h"
-#include "launcherlist/filenamevalidator.h"
-#include "launcherlist/passwordfield.h"
+#include "widgets/dialogs.h"
+#include "listeditor/filenamevalidator.h"
+#include "listeditor/passwordfield.h"
 #include "launcherlist/serverinfo.h"
 
 #include <QDialogButtonBox>

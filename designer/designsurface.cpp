@@ -1,4 +1,4 @@
-#include "designer/designcanvas.h"
+#include "designer/designsurface.h"
 
 #include "designer/formdesigner.h"
 #include "skin/launcherform.h"

@@ -1,9 +1,9 @@
-#include "launcherlist/updateitemdialog.h"
+#include "listeditor/updateitemdialog.h"
 
-#include "app/dialogs.h"
+#include "widgets/dialogs.h"
 #include "crypto/ciphers.h"
 #include "framework/error.h"
-#include "launcherlist/filenamevalidator.h"
+#include "listeditor/filenamevalidator.h"
 #include "launcherlist/serverinfo.h"
 #include "sources/pagescan.h"
 

@@ -1,4 +1,4 @@
-#include "sources/downloadtestwindow.h"
+#include "listeditor/downloadtestwindow.h"
 
 #include "framework/error.h"
 #include "sources/updatetool.h"

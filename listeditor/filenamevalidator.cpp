@@ -1,4 +1,4 @@
-#include "launcherlist/filenamevalidator.h"
+#include "listeditor/filenamevalidator.h"
 
 namespace vorn {
 

@@ -1,4 +1,4 @@
-#include "designer/designintf.h"
+#include "designer/designcontracts.h"
 
 #include "framework/classinfo.h"
 

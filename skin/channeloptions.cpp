@@ -1,4 +1,4 @@
-#include "launcherlist/channeloptions.h"
+#include "skin/channeloptions.h"
 
 #include "crypto/ciphers.h"
 #include "crypto/keys.h"
