@@ -1,6 +1,6 @@
 // `vorn build` and `vorn launcher inspect` as scripts use them: files written, JSON printed, exit codes,
 // messages on stderr, and no output file when a build fails.
-#include "launcherlist/channeloptions.h"
+#include "skin/channeloptions.h"
 #include "skin/launcherclasses.h"
 #include "skin/launchercontrols.h"
 #include "skin/launcherform.h"

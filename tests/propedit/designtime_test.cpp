@@ -11,7 +11,7 @@
 #include "framework/propertyaccess.h"
 #include "propedit/componenteditors.h"
 #include "propedit/designtimeeditors.h"
-#include "propedit/grideditors.h"
+#include "propedit/inspectoreditors.h"
 #include "propedit/packagemanager.h"
 #include "propedit/propertiesmanager.h"
 #include "propedit/typeeditors.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Starts tests/loopbackserver.py (HTTP with the special paths it lists, or anonymous FTP) on 127.0.0.1
+// Starts tests/support/loopbackserver.py (HTTP with the special paths it lists, or anonymous FTP) on 127.0.0.1
 // for the lifetime of the object, and keeps proxies away from loopback.
 #include <QDir>
 #include <QProcess>

@@ -4,7 +4,7 @@
 #include "framework/error.h"
 #include "propedit/buttonpicturedialog.h"
 #include "propedit/designtimeeditors.h"
-#include "propedit/grideditors.h"
+#include "propedit/inspectoreditors.h"
 #include "propedit/propertygrid.h"
 #include "qtprint.h"
 #include "skin/launcherclasses.h"

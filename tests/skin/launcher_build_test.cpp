@@ -1,7 +1,7 @@
 // Launcher generation: what a build writes, read back by an independent reader written from the file
 // layout; the operator's messages; refusals that leave no file; the text rules of the trailer fields.
 #include "framework/error.h"
-#include "launcherlist/channeloptions.h"
+#include "skin/channeloptions.h"
 #include "platform/peresources.h"
 #include "skin/launcherbuild.h"
 #include "skin/launcherclasses.h"

@@ -3,8 +3,8 @@
 // with the mouse and the keyboard.
 #include "designer/componentclipboard.h"
 #include "designer/componentpicker.h"
-#include "designer/designcanvas.h"
-#include "designer/designerdialogs.h"
+#include "designer/designsurface.h"
+#include "designer/sizetaborderdialogs.h"
 #include "designer/formdesigner.h"
 #include "designer/layoutrules.h"
 #include "designer/skindocument.h"

@@ -10,7 +10,7 @@
 #include "designer/componentpalette.h"
 #include "designer/formdesigner.h"
 #include "designer/skindocument.h"
-#include "launcherlist/channeloptions.h"
+#include "skin/channeloptions.h"
 #include "shelltestutil.h"
 #include "skin/launchercontrols.h"
 #include "skin/launcherform.h"

@@ -1,6 +1,6 @@
 // The design surface's scrolling and the stand-ins of components that are not controls: where they sit,
 // what a drag stores, that they are selected, deleted and undone in their component's place.
-#include "designer/designcanvas.h"
+#include "designer/designsurface.h"
 #include "designer/formdesigner.h"
 #include "designer/placeholders.h"
 #include "designer/skindocument.h"

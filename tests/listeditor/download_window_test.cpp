@@ -5,7 +5,7 @@
 #include "qtprint.h"
 
 #include "launcherlist/serverinfo.h"
-#include "sources/downloadtestwindow.h"
+#include "listeditor/downloadtestwindow.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The windows of the design-time editors: component editors' verbs in the right-click menu, the collection
 // editor on the form's embedded files (every change one undo step, seen by `vorn skin dump`), the toolbar
 // sizes of design windows, and the picture and colour dialogs that write only when confirmed.
-#include "designer/designcanvas.h"
+#include "designer/designsurface.h"
 #include "designer/formdesigner.h"
 #include "designer/skindocument.h"
 #include "framework/colors.h"
@@ -9,8 +9,8 @@
 #include "framework/propertyaccess.h"
 #include "propedit/collectioneditor.h"
 #include "propedit/componenteditors.h"
-#include "propedit/designdialogs.h"
-#include "propedit/designeditors.h"
+#include "propedit/editordialogs.h"
+#include "propedit/designertools.h"
 #include "propedit/designtimeeditors.h"
 #include "propedit/editorservices.h"
 #include "propedit/pictureeditor.h"

@@ -4,7 +4,7 @@
 #include "crypto/cryptoprimitives.h"
 #include "crypto/keys.h"
 #include "framework/error.h"
-#include "launcherlist/channeloptions.h"
+#include "skin/channeloptions.h"
 #include "platform/ansicodepage.h"
 #include "platform/textfile.h"
 

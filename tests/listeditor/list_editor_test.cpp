@@ -4,12 +4,12 @@
 #include "envguard.h"
 #include "qtprint.h"
 
-#include "app/dialogs.h"
-#include "launcherlist/passwordfield.h"
-#include "launcherlist/serveritemdialog.h"
-#include "launcherlist/serverlisteditor.h"
+#include "widgets/dialogs.h"
+#include "listeditor/passwordfield.h"
+#include "listeditor/serveritemdialog.h"
+#include "listeditor/serverlisteditor.h"
 #include "launcherlist/serverlistfile.h"
-#include "launcherlist/updateitemdialog.h"
+#include "listeditor/updateitemdialog.h"
 
 #include <QAction>
 #include <QApplication>
