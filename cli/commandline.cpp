@@ -31,6 +31,8 @@ const char kUsage[] = "usage: vorn <group> <command> [options]\n"
                       "  vorn skin pack TEXTFILE -o FILE   write a skin from its text\n"
                       "  vorn skin render SKIN -o FILE.png draw a skin as the launcher shows it\n"
                       "  vorn skin default -o FILE         write the default skin\n"
+                      "  vorn skin import DESIGN -o SKIN   make a skin from a layered PSD or OpenRaster design\n"
+                      "  vorn skin images SKIN -o DIR      write a skin's pictures as PNG files (--replace: back)\n"
                       "  vorn opt decode [FILE]            print the channel options of opt.txt as JSON\n"
                       "  vorn opt encode JSONFILE -o FILE  write an opt.txt from JSON\n"
                       "  vorn build SKIN [-o OUT.exe]      build the launcher of a skin (see vorn build --help)\n"
@@ -51,7 +53,8 @@ bool names(int argc, char **argv, const char *group, const char *command)
 
 bool isExtraCommand(int argc, char **argv)
 {
-    return names(argc, argv, "skin", "render") || names(argc, argv, "list", "fetch");
+    return names(argc, argv, "skin", "render") || names(argc, argv, "list", "fetch") ||
+           names(argc, argv, "skin", "images");
 }
 
 bool isDrawingCommand(int argc, char **argv)
@@ -74,7 +77,7 @@ int runCommandLine(QStringList args, const ExtraCommands &extra)
     if (isHelp(group))
         return printUsage(kUsage);
     if (group == QLatin1String("skin"))
-        return runSkinCommand(args, extra.skinRender);
+        return runSkinCommand(args, extra.skinRender, extra.skinImages);
     if (group == QLatin1String("opt"))
         return runOptCommand(args);
     if (group == QLatin1String("build"))

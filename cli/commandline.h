@@ -15,6 +15,7 @@ inline constexpr char kFullProgramName[] = "vorn-full";
 struct ExtraCommands {
     Subcommand skinRender; // `skin render ...`: the arguments after "render"
     Subcommand listFetch;  // `list fetch ...`: the arguments after "fetch"
+    Subcommand skinImages; // `skin images ...`: the arguments after "images"
 };
 
 // True when the arguments (argv[1], argv[2] of the process) name a command `vorn` leaves to `vorn-full`.

@@ -2,6 +2,7 @@
 // library) included. vorn starts it for those two; it can also be run directly.
 #include "cli/commandline.h"
 #include "cli/list_fetch_command.h"
+#include "cli/skin_images_command.h"
 #include "cli/skin_render_command.h"
 #include "platform/filenames.h"
 
@@ -25,5 +26,5 @@ int main(int argc, char **argv)
     if (!app)
         app = std::make_unique<QCoreApplication>(argc, argv);
     return vorn::cli::runCommandLine(vorn::argumentsAsFileNames(argc, argv),
-                                     {vorn::cli::runSkinRender, vorn::cli::runListFetch});
+                                     {vorn::cli::runSkinRender, vorn::cli::runListFetch, vorn::cli::runSkinImages});
 }

@@ -2,6 +2,7 @@
 
 #include "cli/cliargs.h"
 #include "cli/output.h"
+#include "cli/skin_import_command.h"
 #include "framework/error.h"
 #include "framework/textform.h"
 #include "platform/mappedfile.h"
@@ -22,6 +23,9 @@ const char kUsage[] = "usage: vorn skin dump FILE\n"
                       "       vorn skin pack TEXTFILE -o FILE\n"
                       "       vorn skin render SKIN -o FILE.png\n"
                       "       vorn skin default -o FILE\n"
+                      "       vorn skin import DESIGN.psd|DESIGN.ora -o SKIN [--json]\n"
+                      "       vorn skin images SKIN -o DIR\n"
+                      "       vorn skin images SKIN --replace DIR -o NEWSKIN [--resize]\n"
                       "\n"
                       "  dump  prints a skin (.vornskin) in its textual form: nested\n"
                       "        \"object Name: TClass\" ... \"end\" blocks, one property per line.\n"
@@ -29,6 +33,9 @@ const char kUsage[] = "usage: vorn skin dump FILE\n"
                       "        as a launcher form.\n"
                       "  render  draws the skin as the launcher shows it into a PNG (no display needed).\n"
                       "  default writes the default skin the program carries.\n"
+                      "  import  makes a skin from a layered design (PSD, OpenRaster).\n"
+                      "  images  writes every picture of a skin as COMPONENT.STATE.png, or puts\n"
+                      "          edited ones back (--replace).\n"
                       "An output FILE of \"-\" writes to standard output.\n";
 
 const char kDefaultUsage[] = "usage: vorn skin default -o FILE\n"
@@ -139,13 +146,15 @@ int writeDefault(const QStringList &argv)
 
 } // namespace
 
-int runSkinCommand(const QStringList &args, const Subcommand &render)
+int runSkinCommand(const QStringList &args, const Subcommand &render, const Subcommand &images)
 {
     return runGroup("skin", args, kUsage,
                     {{"dump", dump},
                      {"pack", pack},
                      {"render", render ? render : missingCommand("skin render")},
-                     {"default", writeDefault}});
+                     {"default", writeDefault},
+                     {"import", runSkinImport},
+                     {"images", images ? images : missingCommand("skin images")}});
 }
 
 } // namespace vorn::cli

@@ -5,8 +5,9 @@
 
 namespace vorn::cli {
 
-// `vorn skin dump|pack|render|default ...`; `args` follow "skin". `render` draws (see skin_render_command.h);
-// a program without the widget library passes none.
-int runSkinCommand(const QStringList &args, const Subcommand &render = {});
+// `vorn skin dump|pack|render|default|import|images ...`; `args` follow "skin". `render` draws (see
+// skin_render_command.h) and `images` converts pictures (skin_images_command.h); a program without the
+// image library passes none.
+int runSkinCommand(const QStringList &args, const Subcommand &render = {}, const Subcommand &images = {});
 
 } // namespace vorn::cli

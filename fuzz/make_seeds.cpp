@@ -8,6 +8,8 @@
 #include "skin/launchercontrols.h"
 #include "skin/launcherform.h"
 
+#include "designfiles.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -126,6 +128,34 @@ void save(const QString &dir, const QString &name, const QByteArray &bytes)
         throw Error(QStringLiteral("cannot write %1").arg(file.fileName()));
 }
 
+// Layered designs: a button of two states, a hidden layer, a group, 16-bit and raw data, a Unicode name.
+void saveDesignSeeds(const QString &root)
+{
+    using vorn::testfiles::TestLayer;
+    const std::vector<TestLayer> layers = {{QStringLiteral("bg"), {0, 0, 16, 12}},
+                                           {QStringLiteral("开始游戏按钮@normal"), {2, 2, 6, 3}},
+                                           {QStringLiteral("开始游戏按钮@hover"), {1, 2, 7, 4}},
+                                           {QStringLiteral("old"), {3, 3, 2, 2}, true},
+                                           {QStringLiteral("logo"), {12, -2, 6, 4}}};
+    const QString psd = root + QStringLiteral("/psd_design_fuzz");
+    save(psd, QStringLiteral("rle8.psd"), vorn::testfiles::makePsd(16, 12, layers));
+    save(psd, QStringLiteral("raw16.psd"), vorn::testfiles::makePsd(16, 12, layers, 16, false));
+    save(psd, QStringLiteral("group.psd"),
+         vorn::testfiles::makePsd(8, 8,
+                                  {{QStringLiteral("bg"), {0, 0, 8, 8}},
+                                   {QStringLiteral("</Layer group>"), {}, false, 3},
+                                   {QStringLiteral("in"), {1, 1, 2, 2}},
+                                   {QStringLiteral("g"), {}, true, 1}}));
+    save(psd, QStringLiteral("flat.psd"), vorn::testfiles::makePsd(4, 4, {}));
+    // A tiny PNG per layer (one transparent pixel scaled by the reader where it must be padded).
+    const QString ora = root + QStringLiteral("/ora_design_fuzz");
+    const auto png = [&](int) { return kPng; };
+    std::vector<TestLayer> oraLayers = layers;
+    for (TestLayer &l : oraLayers)
+        l.bounds.setSize({1, 1});
+    save(ora, QStringLiteral("layers.ora"), vorn::testfiles::makeOra(16, 12, oraLayers, png, {QStringLiteral("old")}));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -184,6 +214,7 @@ int main(int argc, char **argv)
         save(lists, QStringLiteral("clashing-names.txt"),
              QByteArray(
                  "\1object Info: TuLable\n  Caption = 'a'\nend\nobject Info: TuLable\n  CustomHint = Info\nend\n"));
+        saveDesignSeeds(root);
         save(texts, QStringLiteral("bad-numbers.txt"),
              QByteArray("object LoginForm: TuForm\n  Left = 1e999\n  Top = 99999999999999999999\nend\n"));
     } catch (const Error &e) {
