@@ -3,6 +3,7 @@
 #include "cli/cliargs.h"
 #include "cli/output.h"
 #include "designimport/designimport.h"
+#include "framework/error.h"
 #include "platform/mappedfile.h"
 #include "skin/launcherform.h"
 #include "skin/skinfile.h"

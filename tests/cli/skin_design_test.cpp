@@ -23,14 +23,14 @@ namespace {
 
 using namespace vorn;
 
-struct Run {
+struct Outcome {
     int code;
     QByteArray out, err;
 };
 
 class SkinDesign : public ::testing::Test {
 protected:
-    Run vorn(const QStringList &args)
+    Outcome vorn(const QStringList &args)
     {
         QProcess p;
         p.setWorkingDirectory(dir.path());
@@ -74,7 +74,7 @@ TEST_F(SkinDesign, ImportReportsEveryLayer)
                                     {QStringLiteral("开始游戏按钮@normal"), {50, 40, 20, 10}},
                                     {QStringLiteral("开始游戏按钮@hover"), {50, 40, 20, 10}},
                                     {QStringLiteral("old"), {1, 1, 5, 5}, true}}));
-    const Run run = vorn({"skin", "import", "login.psd", "-o", "login.vornskin", "--json"});
+    const Outcome run = vorn({"skin", "import", "login.psd", "-o", "login.vornskin", "--json"});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     const QJsonObject report = QJsonDocument::fromJson(run.out).object();
     EXPECT_EQ(report[QStringLiteral("width")].toInt(), 80);
@@ -87,7 +87,7 @@ TEST_F(SkinDesign, ImportReportsEveryLayer)
     EXPECT_EQ(form->clientWidth(), 80);
     EXPECT_TRUE(form->findComponent(QStringLiteral("uStartBtton1")));
 
-    const Run text = vorn({"skin", "import", "login.psd", "-o", "-"});
+    const Outcome text = vorn({"skin", "import", "login.psd", "-o", "-"});
     ASSERT_EQ(text.code, 0);
     EXPECT_TRUE(text.err.contains("skipped: hidden")); // the skin took standard output
     EXPECT_EQ(vorn({"skin", "import", "login.vornskin", "-o", "x.vornskin"}).code, 1);
@@ -116,9 +116,10 @@ TEST_F(SkinDesign, PicturesRoundTripByteForByte)
     start->pictureDown()->setData(bmp);
     writeSkinFile(*form, path(QStringLiteral("s.vornskin")));
 
-    const Run out = vorn({"skin", "images", "s.vornskin", "-o", "pics"});
+    const Outcome out = vorn({"skin", "images", "s.vornskin", "-o", "pics"});
     ASSERT_EQ(out.code, 0) << out.err.toStdString();
     QStringList files = QDir(path(QStringLiteral("pics"))).entryList(QDir::Files);
+    files.sort();
     EXPECT_EQ(files, QStringList({"Background.picture.png", "Logo.picture.png", "Start.down.png", "Start.normal.png",
                                   "index.json"}));
     EXPECT_EQ(read(QStringLiteral("pics/Background.picture.png")), png);
@@ -145,7 +146,7 @@ TEST_F(SkinDesign, PicturesRoundTripByteForByte)
 
     const QByteArray bigger = design::encodePng({7, 4, std::vector<unsigned char>(7 * 4 * 4, 1)});
     write(QStringLiteral("pics/Logo.picture.png"), bigger);
-    const Run refused = vorn({"skin", "images", "s.vornskin", "--replace", "pics", "-o", "resized.vornskin"});
+    const Outcome refused = vorn({"skin", "images", "s.vornskin", "--replace", "pics", "-o", "resized.vornskin"});
     EXPECT_EQ(refused.code, 1);
     EXPECT_TRUE(refused.err.contains("--resize")) << refused.err.toStdString();
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("resized.vornskin"))));
