@@ -1,8 +1,9 @@
 #include "app/mainwindow.h"
 
+#include "app/designimportrun.h"
+
 #include "app/aboutdialog.h"
 #include "app/application.h"
-#include "widgets/dialogs.h"
 #include "app/documentarea.h"
 #include "app/documenthost.h"
 #include "app/envsettingsdialog.h"
@@ -13,6 +14,7 @@
 #include "app/skinrecovery.h"
 #include "framework/error.h"
 #include "platform/globalhotkey.h"
+#include "widgets/dialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -137,6 +139,8 @@ void MainWindow::createMenus()
     QMenu *launcher = top("launcherMenu", QStringLiteral("登陆器"), true, QStringLiteral("登陆器"));
     connect(entry(launcher, "skinDesign", QStringLiteral("登陆器设计"), true), &QAction::triggered, this,
             [this] { openSkin(QString(), false); });
+    connect(entry(launcher, "importDesign", QStringLiteral("导入设计稿"), true), &QAction::triggered, this,
+            &MainWindow::importDesign);
     connect(entry(launcher, "launcherList", QStringLiteral("登陆器列表"), true), &QAction::triggered, this,
             [this] { openLauncherList(QString()); });
     m_recentMenu = launcher->addMenu(QStringLiteral("最近打开"));
@@ -253,6 +257,35 @@ SkinDocumentWindow *MainWindow::openSkin(const QString &path, bool batch)
     tab->show();
     m_area->setActiveSubWindow(tab);
     return guard;
+}
+
+void MainWindow::importDesign()
+{
+    const QString path = dialogs::openFileName(this, QStringLiteral("导入设计稿"), QString(),
+                                               QStringLiteral("分层设计稿 (*.psd *.ora)"));
+    if (!path.isEmpty())
+        importDesignFile(path);
+}
+
+SkinDocumentWindow *MainWindow::importDesignFile(const QString &path)
+{
+    DesignImportResult result;
+    if (!runDesignImport(this, path, &result))
+        return nullptr;
+    // The imported skin opens as unsaved changes of a new, untitled skin: 保存 asks where it goes.
+    SkinDocumentWindow *document = openSkin(QString(), false);
+    const bool opened = document && document->restoreRecovered(result.skinPath, QString());
+    QFile::remove(result.skinPath);
+    if (!opened) {
+        dialogs::error(this, QStringLiteral("无法打开导入的设计稿"));
+        return document;
+    }
+    // What each layer became; a long design shows its first lines (the command line prints them all).
+    QStringList lines = result.report.split(u'\n', Qt::SkipEmptyParts);
+    if (lines.size() > 25)
+        lines = lines.mid(0, 24) << QStringLiteral("... (%1 more)").arg(lines.size() - 24);
+    dialogs::information(this, lines.join(u'\n'));
+    return document;
 }
 
 void MainWindow::openLauncherList(const QString &path)

@@ -45,6 +45,9 @@ public:
     // built into a launcher without questions, and the program ends once that succeeded.
     SkinDocumentWindow *openSkin(const QString &path, bool batch);
     void openLauncherList(const QString &path);
+    // 登陆器 › 导入设计稿: asks for a PSD or OpenRaster design and opens it as a new untitled skin.
+    void importDesign();
+    SkinDocumentWindow *importDesignFile(const QString &path);
     void openProject(const QString &path);
     // Opens a document by its extension: ".vornproject", ".txt", ".vornskin"; anything else is ignored.
     void openDocument(const QString &path, bool batch);

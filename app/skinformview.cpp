@@ -1,7 +1,6 @@
 #include "app/skinformview.h"
 
 #include "app/batchbuild.h"
-#include "widgets/dialogs.h"
 #include "app/embeddedfilesdialog.h"
 #include "app/interactivebuild.h"
 #include "app/skinrecovery.h"
@@ -9,6 +8,7 @@
 #include "designer/componentpicker.h"
 #include "designer/designsurface.h"
 #include "designer/formdesigner.h"
+#include "designer/layerspanel.h"
 #include "designer/layoutrules.h"
 #include "designer/paletteicons.h"
 #include "designer/skindocument.h"
@@ -18,9 +18,11 @@
 #include "propedit/propertygrid.h"
 #include "skin/launcherform.h"
 #include "skin/preview.h"
+#include "widgets/dialogs.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -28,6 +30,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -58,6 +61,10 @@ SkinFormView::SkinFormView(QWidget *parent)
     m_palette = new ComponentPalette;
     m_palette->setDesigner(m_designer.get());
     m_designer->setPlaceholderIcons([](const Component &c) { return paletteIcon(c.className()).pixmap(24, 24); });
+    m_layers = new LayersPanel;
+    m_layers->setDesigner(m_designer.get());
+    m_designer->setLockFilter([this](const Component *c) { return m_layers->isLocked(c); });
+    connect(m_layers, &LayersPanel::marksChanged, this, &SkinFormView::storeMarks);
 
     auto *left = new QWidget;
     left->setWindowTitle(QStringLiteral("属性编辑器"));
@@ -65,7 +72,18 @@ SkinFormView::SkinFormView(QWidget *parent)
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(2);
     leftLayout->addWidget(m_picker);
-    leftLayout->addWidget(m_inspector, 1);
+    auto *layers = new QWidget;
+    auto *layersLayout = new QVBoxLayout(layers);
+    layersLayout->setContentsMargins(0, 0, 0, 0);
+    layersLayout->setSpacing(2);
+    layersLayout->addWidget(new QLabel(QStringLiteral("组件层次")));
+    layersLayout->addWidget(m_layers, 1);
+    auto *leftSplit = new QSplitter(Qt::Vertical);
+    leftSplit->addWidget(layers);
+    leftSplit->addWidget(m_inspector);
+    leftSplit->setStretchFactor(1, 1);
+    leftSplit->setSizes({180, 420});
+    leftLayout->addWidget(leftSplit, 1);
     auto *right = new QWidget;
     right->setWindowTitle(QStringLiteral("组件栏"));
     auto *rightLayout = new QVBoxLayout(right);
@@ -197,6 +215,7 @@ SkinFormView::SkinFormView(QWidget *parent)
             forgetRecovery(); // saved, or undone back to the saved state
     });
     connect(m_doc.get(), &SkinDocument::filePathChanged, this, &SkinFormView::updateTitle);
+    connect(m_doc.get(), &SkinDocument::filePathChanged, this, &SkinFormView::storeMarks);
 
     connect(m_build, &InteractiveBuild::started, this, [this] {
         m_progress->show();
@@ -328,7 +347,47 @@ void SkinFormView::startDesign()
     m_canvas->showForm(m_doc->form()->widget());
     m_surface->setCanvas(m_canvas); // deletes the canvas of the form shown before
     m_designer->beginDesign(m_canvas);
+    loadMarks();
     m_canvas->setFocus();
+}
+
+namespace {
+// The marks of the layers panel are the operator's, not the skin's: kept in the program's settings, under
+// the skin file's path.
+QString marksGroup(const QString &skinPath)
+{
+    const QByteArray path = QFileInfo(skinPath).absoluteFilePath().toUtf8();
+    return QStringLiteral("designMarks/") +
+           QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex());
+}
+} // namespace
+
+void SkinFormView::loadMarks()
+{
+    if (m_doc->filePath().isEmpty() || m_template) {
+        m_layers->setMarks({}, {});
+        return;
+    }
+    QSettings settings;
+    settings.beginGroup(marksGroup(m_doc->filePath()));
+    m_layers->setMarks(settings.value(QStringLiteral("hidden")).toStringList(),
+                       settings.value(QStringLiteral("locked")).toStringList());
+}
+
+void SkinFormView::storeMarks()
+{
+    if (m_doc->filePath().isEmpty() || m_template)
+        return; // an untitled skin keeps its marks while it is open; saving it stores them
+    QSettings settings;
+    settings.beginGroup(marksGroup(m_doc->filePath()));
+    const QStringList hidden = m_layers->hiddenNames(), locked = m_layers->lockedNames();
+    if (hidden.isEmpty() && locked.isEmpty()) {
+        settings.remove(QString());
+        return;
+    }
+    settings.setValue(QStringLiteral("path"), m_doc->filePath());
+    settings.setValue(QStringLiteral("hidden"), hidden);
+    settings.setValue(QStringLiteral("locked"), locked);
 }
 
 bool SkinFormView::loadSkin(const QString &path, bool batch)

@@ -24,6 +24,7 @@ class DesignCanvas;
 class DesignSurface;
 class FormDesigner;
 class InteractiveBuild;
+class LayersPanel;
 class PropertyGrid;
 class SkinDocument;
 class SkinRecovery;
@@ -51,6 +52,7 @@ public:
     ComponentPicker &picker() const { return *m_picker; }
     DesignEditors &editors() const { return *m_editors; }
     ComponentPalette &palette() const { return *m_palette; }
+    LayersPanel &layers() const { return *m_layers; }
     DesignSurface &surface() const { return *m_surface; }
     InteractiveBuild &build() const { return *m_build; }
     QProgressBar *progressBar() const { return m_progress; }
@@ -73,6 +75,8 @@ private:
     void preview();
     void closeDocument();
     void startDesign();
+    void loadMarks();
+    void storeMarks();
     void updateTitle();
     void updateCommands();
     void forgetRecovery();
@@ -87,6 +91,7 @@ private:
     ComponentPicker *m_picker;
     DesignEditors *m_editors;
     ComponentPalette *m_palette;
+    LayersPanel *m_layers;
     DesignCanvas *m_canvas = nullptr;
     InteractiveBuild *m_build;
     QProgressBar *m_progress;

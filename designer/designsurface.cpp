@@ -1,11 +1,15 @@
 #include "designer/designsurface.h"
 
+#include "designer/picturedrop.h"
+
 #include "designer/formdesigner.h"
 #include "skin/launcherform.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -114,6 +118,41 @@ DesignCanvas::DesignCanvas(QWidget *parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAutoFillBackground(false);
+    setAcceptDrops(true); // picture files from the file manager (designer/picturedrop.h)
+}
+
+namespace {
+QStringList droppedPictures(const QMimeData *data)
+{
+    QStringList paths;
+    if (data)
+        for (const QUrl &url : data->urls())
+            if (url.isLocalFile() && isDroppablePicture(url.toLocalFile()))
+                paths << url.toLocalFile();
+    return paths;
+}
+} // namespace
+
+void DesignCanvas::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (m_designer && m_designer->form() && !droppedPictures(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void DesignCanvas::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (m_designer && m_designer->form() && !droppedPictures(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void DesignCanvas::dropEvent(QDropEvent *event)
+{
+    const QStringList paths = droppedPictures(event->mimeData());
+    if (!m_designer || paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    const QPoint formPoint = (event->position().toPoint() - origin()) * 100 / m_zoom;
+    dropPictures(*m_designer, paths, formPoint);
 }
 
 QPoint DesignCanvas::origin() const

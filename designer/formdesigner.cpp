@@ -1,9 +1,9 @@
 #include "designer/formdesigner.h"
 
 #include "designer/componentclipboard.h"
-#include "designer/sizetaborderdialogs.h"
 #include "designer/handleoverlay.h"
 #include "designer/layoutrules.h"
+#include "designer/sizetaborderdialogs.h"
 #include "framework/componentstream.h"
 #include "framework/error.h"
 #include "skin/launcherform.h"
@@ -409,7 +409,7 @@ void FormDesigner::mousePress(Control *target, QMouseEvent *e)
 
     if (button == Qt::LeftButton && !(mods & (Qt::ShiftModifier | Qt::ControlModifier))) {
         const int h = handleAt(global);
-        if (h >= 0) {
+        if (h >= 0 && !isLocked(controlFor(m_selection.front()))) {
             Control *c = controlFor(m_selection.front());
             m_drag = Drag::Resize;
             m_handle = h;
@@ -479,7 +479,7 @@ void FormDesigner::startDrag(Control *source, QPoint global)
     m_pressGlobal = m_lastGlobal = global;
     m_moving.clear();
     for (Control *c : selectedControls())
-        if (c->parent() == source->parent())
+        if (c->parent() == source->parent() && !isLocked(c))
             m_moving.push_back({c, c->boundsRect(), c->boundsRect()});
     showHandles(false); // nothing to repaint around the controls while they move
 }
@@ -724,6 +724,8 @@ void FormDesigner::nudge(int dx, int dy, bool resize)
 {
     std::vector<BoundsChange> changes;
     for (Control *c : selectedControls()) {
+        if (isLocked(c))
+            continue;
         QRect r = c->boundsRect();
         if (resize) {
             // Tiny controls are left alone, so that a key held down cannot make them vanish.

@@ -84,6 +84,10 @@ public:
 
     // Reports expected problems ("提示" messages); the desktop program installs its dialog service.
     void setMessageReporter(std::function<void(const QString &)> reporter) { m_report = std::move(reporter); }
+    void report(const QString &message);
+    // Components the designer does not move or size (the layers panel's "锁定"); none unless set.
+    void setLockFilter(std::function<bool(const Component *)> locked) { m_locked = std::move(locked); }
+    bool isLocked(const Component *c) const { return c && m_locked && m_locked(c); }
 
     // ---- IDesigner ----
     void modified() override;
@@ -166,7 +170,6 @@ private:
     std::vector<Control *> selectedControls() const;
     Control *controlFor(Component *c) const;
     std::vector<QRect> snapTargets(const Control *moving, const std::vector<Control *> &exclude) const;
-    void report(const QString &message);
     void onDocumentChange(const ChangeEvent &e);
 
     QPointer<SkinDocument> m_doc; // the document may go first: the designer then only forgets it
@@ -179,6 +182,7 @@ private:
     std::vector<Component *> m_selection;
     bool m_handlesShown = true;
     std::function<void(const QString &)> m_report;
+    std::function<bool(const Component *)> m_locked;
     std::unique_ptr<PlaceholderManager> m_placeholders;
     const ClassInfo *m_pending = nullptr;
     PlaceholderManager::IconSource m_placeholderIcons;

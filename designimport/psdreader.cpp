@@ -214,7 +214,8 @@ void readLayerRecord(ByteCursor &c, DesignLayer &layer, PsdLayer &record, int *s
     layer.name = pascalName(extra.take(nameLength, "a layer name"));
     extra.skip((4 - (1 + nameLength) % 4) % 4, "a layer name");
     readLayerBlocks(extra, layer, sectionType);
-    if (blend != "norm" && blend != "pass")
+    // Some writers store the key's four letters in reverse ("mron").
+    if (blend != "norm" && blend != "pass" && blend != "mron" && blend != "ssap")
         layer.notes << QStringLiteral("blend mode %1 shown as normal").arg(QString::fromLatin1(blend));
     if (clipping)
         layer.notes << QStringLiteral("clipping to the layer below ignored");

@@ -2,6 +2,7 @@
 // what a drag stores, that they are selected, deleted and undone in their component's place.
 #include "designer/designsurface.h"
 #include "designer/formdesigner.h"
+#include "designer/layerspanel.h"
 #include "designer/placeholders.h"
 #include "designer/skindocument.h"
 #include "framework/classbuilder.h"
@@ -14,8 +15,13 @@
 #include "skin/peers/peerbase.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace vorn;
@@ -181,4 +187,115 @@ TEST_F(Surface, StandInsAreDeletedRenamedAndUndoneWithTheirComponent)
     designer.setPlaceholderFilter([](const Component &c) { return c.name() != QLatin1String("Clock"); });
     designer.beginDesign(canvas);
     EXPECT_EQ(designer.placeholderOf(back), nullptr);
+}
+
+namespace {
+QString writePicture(const QTemporaryDir &dir, const QString &name, QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    const QString path = dir.filePath(name);
+    image.save(path, "PNG");
+    return path;
+}
+
+void dropOn(DesignCanvas *canvas, const QStringList &paths, QPoint formPoint)
+{
+    auto *data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString &p : paths)
+        urls << QUrl::fromLocalFile(p);
+    data->setUrls(urls);
+    const QPointF at = canvas->formToView(formPoint);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, {});
+    QApplication::sendEvent(canvas, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, {});
+    QApplication::sendEvent(canvas, &drop);
+    delete data;
+}
+} // namespace
+
+// Files dropped on the form: NAME@STATE files make one button, others pictures, as one undo step; one file
+// on a button sets the state of the quarter it fell on.
+TEST_F(Surface, DroppedPicturesBecomeComponentsInOneStep)
+{
+    QTemporaryDir dir;
+    const QStringList files = {writePicture(dir, QStringLiteral("退出按钮@normal.png"), {20, 10}, Qt::red),
+                               writePicture(dir, QStringLiteral("退出按钮@悬停.png"), {24, 12}, Qt::blue),
+                               writePicture(dir, QStringLiteral("top logo.png"), {30, 8}, Qt::green)};
+    const int steps = doc.undoStack()->count();
+    const size_t before = doc.form()->components().size();
+    dropOn(canvas, files, {100, 60});
+    EXPECT_EQ(doc.undoStack()->count(), steps + 1);
+    ASSERT_EQ(doc.form()->components().size(), before + 2);
+    auto *close = dynamic_cast<TuCloseButton *>(doc.form()->findComponent(QStringLiteral("uCloseButton1")));
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->boundsRect(), QRect(100, 60, 24, 12));
+    EXPECT_FALSE(close->picture()->isEmpty());
+    EXPECT_FALSE(close->pictureHot()->isEmpty());
+    auto *logo = dynamic_cast<TuImage *>(doc.form()->findComponent(QStringLiteral("top_logo")));
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(logo->boundsRect().size(), QSize(30, 8));
+    doc.undoStack()->undo();
+    EXPECT_EQ(doc.form()->components().size(), before);
+
+    // StartBtn lies at 10,10 40x20: its bottom right quarter is the disabled state.
+    auto *start = static_cast<TuStartBtton *>(doc.form()->findComponent(QStringLiteral("StartBtn")));
+    dropOn(canvas, {files[2]}, {45, 27});
+    EXPECT_FALSE(start->pictureDisabled()->isEmpty());
+    EXPECT_TRUE(start->picture()->isEmpty());
+    dropOn(canvas, {files[2]}, {12, 12});
+    EXPECT_FALSE(start->picture()->isEmpty());
+}
+
+// The layers panel: rows front first, selection both ways, restacking as one step, renaming, the filter
+// and the lock the designer honours.
+TEST_F(Surface, LayersPanelFollowsAndEditsTheStackingOrder)
+{
+    auto *logo = new TuImage(doc.form());
+    logo->setName(QStringLiteral("Logo"));
+    logo->setParent(doc.form());
+    logo->setBounds(100, 100, 20, 20);
+    LayersPanel panel;
+    panel.setDesigner(&designer);
+    QTreeWidget *tree = panel.tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Logo"));
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("StartBtn"));
+
+    auto *start = static_cast<Control *>(doc.form()->findComponent(QStringLiteral("StartBtn")));
+    designer.selectOnly(start);
+    EXPECT_TRUE(tree->topLevelItem(1)->isSelected());
+    tree->clearSelection();
+    tree->topLevelItem(0)->setSelected(true);
+    EXPECT_TRUE(designer.isSelected(logo));
+
+    const int steps = doc.undoStack()->count();
+    panel.restack({start, logo});
+    EXPECT_EQ(doc.undoStack()->count(), steps + 1);
+    EXPECT_EQ(doc.form()->controls().back(), start);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("StartBtn"));
+    doc.undoStack()->undo();
+    EXPECT_EQ(doc.form()->controls().back(), logo);
+
+    tree->topLevelItem(0)->setText(0, QStringLiteral("Emblem"));
+    EXPECT_EQ(logo->name(), QStringLiteral("Emblem"));
+    panel.filter()->setText(QStringLiteral("start"));
+    EXPECT_TRUE(tree->topLevelItem(0)->isHidden());
+    EXPECT_FALSE(tree->topLevelItem(1)->isHidden());
+
+    // Locked: keyboard nudges leave it where it is; the mark never reaches the skin.
+    const QByteArray skinBefore = writeComponentStream(*doc.form());
+    int marks = 0;
+    QObject::connect(&panel, &LayersPanel::marksChanged, [&] { ++marks; });
+    designer.setLockFilter([&](const Component *c) { return panel.isLocked(c); });
+    tree->topLevelItem(1)->setCheckState(LayersPanel::LockedColumn, Qt::Checked);
+    EXPECT_EQ(marks, 1);
+    EXPECT_EQ(panel.lockedNames(), QStringList{QStringLiteral("StartBtn")});
+    designer.selectOnly(start);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier);
+    designer.keyPress(&right);
+    EXPECT_EQ(start->left(), 10);
+    EXPECT_EQ(writeComponentStream(*doc.form()), skinBefore);
 }
