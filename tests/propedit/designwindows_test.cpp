@@ -306,7 +306,7 @@ TEST_F(Windows, PictureAndColourDialogsWriteOnlyWhenConfirmed)
         t.open(QIODevice::WriteOnly);
         t.write("no picture");
     }
-    const EditorSettings s = designTimeSettings(&doc, designer.get());
+    const EditorSettings s = designTimeSettings(&doc, designer->designerInterface());
     auto editorOf = [&](Component *c, const char *name) {
         for (auto &e : componentProperties(std::vector<Persistent *>{c}, KindFilter::All, s))
             if (e->prop().name == QLatin1String(name))
