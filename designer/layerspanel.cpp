@@ -117,6 +117,8 @@ void LayersPanel::rebuild()
         const std::vector<Control *> &controls = form->controls();
         for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
             Control *c = *it;
+            if (c->designSubject() != c)
+                continue; // a stand-in the designer shows for a component without an area
             auto *item = new QTreeWidgetItem(m_tree);
             item->setText(NameColumn, c->name());
             item->setIcon(NameColumn, paletteIcon(c->classInfo().name));
@@ -187,7 +189,11 @@ void LayersPanel::restack(const std::vector<Control *> &frontFirst)
     if (!m_designer || !m_designer->form())
         return;
     const std::vector<Control *> bottomFirst(frontFirst.rbegin(), frontFirst.rend());
-    if (bottomFirst == m_designer->form()->controls())
+    std::vector<Control *> current;
+    for (Control *c : m_designer->form()->controls())
+        if (c->designSubject() == c)
+            current.push_back(c);
+    if (bottomFirst == current)
         return;
     m_designer->document().changeZOrder(bottomFirst, true, QStringLiteral("调整层次"));
 }
