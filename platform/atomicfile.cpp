@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -121,12 +122,18 @@ QString AtomicFile::temporaryPrefix(const QString &path)
 
 QString AtomicFile::writeErrorText(const QFileDevice &device)
 {
-    // Qt reports a full disk on writing as a resource error with the system's text.
+    // Qt reports a failed write with the system's text...
     const QString text = device.errorString();
-    if ((device.error() == QFileDevice::ResourceError || device.error() == QFileDevice::WriteError) &&
-        (text == QString::fromLocal8Bit(std::strerror(ENOSPC)) ||
-         text == QString::fromLocal8Bit(std::strerror(EDQUOT))))
+    if (text == QString::fromLocal8Bit(std::strerror(ENOSPC)) || text == QString::fromLocal8Bit(std::strerror(EDQUOT)))
         return noSpaceText();
+#ifdef Q_OS_UNIX
+    // ...but a write that the disk filling up cut short sets no error at all: Qt returns the shorter count.
+    struct statvfs disk;
+    if (device.handle() >= 0 && ::fstatvfs(device.handle(), &disk) == 0 && disk.f_bavail == 0)
+        return noSpaceText();
+#endif
+    if (device.error() == QFileDevice::NoError)
+        return QStringLiteral("only part of the data could be written");
     return text;
 }
 

@@ -30,8 +30,9 @@ struct TransferLimits {
 // 0 turns the rule off) and VORN_DOWNLOAD_MAX_BYTES (decimal numbers; others are ignored).
 TransferLimits transferLimits();
 
-// Where the download tools put scratch files: this process's own temporary folder when one exists
-// (platform/processtempfolder.h), else the system's temporary folder.
+// Where the download tools put files they always remove (the pictures of an album): this process's own
+// temporary folder when one exists (platform/processtempfolder.h), so that a killed run leaves nothing in
+// the system's temporary folder, else that folder.
 QString scratchFolder();
 
 // The configured values that the environment variables override (empty or 0: the default).

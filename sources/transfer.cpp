@@ -90,7 +90,7 @@ QString describe(CURLcode code, const Context &c, CURL *curl, const char *errorB
     if (c.pastDeadline)
         return QStringLiteral("超时：下载超过 %1 秒仍未完成").arg(limits.deadlineSeconds);
     if (c.tooSlow)
-        return QStringLiteral("速度过慢：平均每秒不到 %1 字节").arg(limits.minAverageBytesPerSecond);
+        return QStringLiteral("超时：传输太慢，平均每秒不到 %1 字节").arg(limits.minAverageBytesPerSecond);
     switch (code) {
     case CURLE_HTTP_RETURNED_ERROR: {
         long status = 0;

@@ -21,7 +21,8 @@ namespace {
 
 QString newTemporaryFile()
 {
-    QTemporaryFile file(QDir(sources::scratchFolder()).filePath(QStringLiteral("tmpXXXXXX")));
+    // The system's folder, not the process's own: the download test window may keep the file.
+    QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("tmpXXXXXX")));
     file.setAutoRemove(false);
     if (!file.open())
         throw Error(file.errorString());

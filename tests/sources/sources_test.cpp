@@ -233,7 +233,7 @@ TEST_F(Sources, ATrickleFailsByItsAverageRateAndEveryTransferByTheDeadline)
         const char *deadline;
         const char *reason;
     } cases[] = {
-        {"/trickle?rate=2", "600", "速度过慢：平均每秒不到 1024 字节"},
+        {"/trickle?rate=2", "600", "超时：传输太慢，平均每秒不到 1024 字节"},
         {"/trickle?rate=4000", "2", "超时：下载超过 2 秒仍未完成"},
     };
     EnvGuard stall("VORN_DOWNLOAD_STALL_SECONDS", "2");
