@@ -181,13 +181,17 @@ TEST_F(ListFetchFiles, AnyLegalNameIsSavedAndPrintedAsItsBytes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        QByteArray script = "\"$VORN\" list fetch list.txt --item 1 -o '" + c.name + "'";
+        // The shell makes the name: QProcess would pass an argument as UTF-8 text.
+        QByteArray octal;
+        for (const char ch : c.name)
+            octal += "\\" + QByteArray::number(uchar(ch), 8);
+        const QByteArray script = "\"$VORN\" list fetch list.txt --item 1 -o \"$(printf '" + octal + "')\"";
         const Result r = shell(out.path(), script, temp.path());
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         EXPECT_TRUE(r.out.toLatin1().contains("\nsaved: " + c.name + "\n")) << r.out.toStdString();
-        EXPECT_EQ(shell(out.path(), "cat '" + c.name + "' | md5sum").out.left(32),
+        EXPECT_EQ(shell(out.path(), "cat \"$(printf '" + octal + "')\" | md5sum").out.left(32),
                   QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex()));
-        shell(out.path(), "rm -f '" + c.name + "'");
+        shell(out.path(), "rm -f \"$(printf '" + octal + "')\"");
         EXPECT_EQ(entries(out.path()), QStringList{QStringLiteral("list.txt")});
     }
     EXPECT_TRUE(entries(temp.path()).isEmpty()) << entries(temp.path()).join(u' ').toStdString();
