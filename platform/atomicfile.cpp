@@ -36,11 +36,18 @@ QString noSpaceText()
     return QStringLiteral("no space left on the device");
 }
 
+bool isNoSpace(int code)
+{
+#ifdef EDQUOT
+    if (code == EDQUOT) // an exhausted quota is a full disk to the user
+        return true;
+#endif
+    return code == ENOSPC;
+}
+
 QString errnoText(int code)
 {
-    if (code == ENOSPC || code == EDQUOT)
-        return noSpaceText();
-    return QString::fromLocal8Bit(std::strerror(code));
+    return isNoSpace(code) ? noSpaceText() : QString::fromLocal8Bit(std::strerror(code));
 }
 
 QString systemError()
@@ -124,8 +131,12 @@ QString AtomicFile::writeErrorText(const QFileDevice &device)
 {
     // Qt reports a failed write with the system's text...
     const QString text = device.errorString();
-    if (text == QString::fromLocal8Bit(std::strerror(ENOSPC)) || text == QString::fromLocal8Bit(std::strerror(EDQUOT)))
+    if (text == QString::fromLocal8Bit(std::strerror(ENOSPC)))
         return noSpaceText();
+#ifdef EDQUOT
+    if (text == QString::fromLocal8Bit(std::strerror(EDQUOT)))
+        return noSpaceText();
+#endif
 #ifdef Q_OS_UNIX
     // ...but a write that the disk filling up cut short sets no error at all: Qt returns the shorter count.
     struct statvfs disk;
