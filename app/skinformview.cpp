@@ -1,7 +1,6 @@
 #include "app/skinformview.h"
 
 #include "app/batchbuild.h"
-#include "widgets/dialogs.h"
 #include "app/embeddedfilesdialog.h"
 #include "app/interactivebuild.h"
 #include "app/skinrecovery.h"
@@ -18,6 +17,8 @@
 #include "propedit/propertygrid.h"
 #include "skin/launcherform.h"
 #include "skin/preview.h"
+#include "vornversion.h"
+#include "widgets/dialogs.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -251,7 +252,7 @@ QWidget *SkinFormView::createStatusBar()
 {
     auto *bar = new QStatusBar;
     bar->setSizeGripEnabled(false);
-    auto *version = new QLabel(QStringLiteral("版本: 2020.12.28"));
+    auto *version = new QLabel(QStringLiteral("版本: " VORN_VERSION));
     version->setAlignment(Qt::AlignCenter);
     version->setMinimumWidth(120);
     m_buildInfo = new QLabel;
