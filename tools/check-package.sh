@@ -22,7 +22,7 @@ expected=(./usr/bin/vorn ./usr/bin/vorn-full ./usr/bin/vornbuilder
   ./usr/share/metainfo/vornbuilder.metainfo.xml
   ./usr/share/man/man1/vorn.1.gz ./usr/share/man/man1/vornbuilder.1.gz "./usr/share/man/man1/vorn-full.1.gz -> vorn.1.gz"
   ./usr/share/bash-completion/completions/vorn "./usr/share/bash-completion/completions/vorn-full -> vorn"
-  ./usr/share/doc/vorn/copyright ./usr/share/doc/vorn/changelog.Debian.gz)
+  ./usr/share/doc/vorn/copyright ./usr/share/doc/vorn/changelog.gz)
 for size in 16 24 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x$size/apps/vornbuilder.png")
 done
