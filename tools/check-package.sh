@@ -40,7 +40,7 @@ for dep in libqt6core6 libqt6widgets6 zlib1g libssl3 libcurl4 fonts-wqy-microhei
 done
 
 echo "== lintian"
-lintian --fail-on error --no-tag-display-limit "$deb" || problem "lintian reports errors"
+lintian --fail-on error --tag-display-limit 0 "$deb" || problem "lintian reports errors"
 
 echo "== the programs, unpacked into an empty folder"
 root=$(mktemp -d)
@@ -59,7 +59,8 @@ cd "$work"
   problem "vornbuilder --version does not print vornbuilder $version"
 "$bin/vorn" skin default -o - >default.vornskin || problem "vorn skin default -o - failed"
 [ -s default.vornskin ] || problem "vorn skin default -o - wrote nothing"
-"$bin/vorn" skin dump default.vornskin | grep -q '^object ' || problem "vorn skin dump of the default skin failed"
+"$bin/vorn" skin dump default.vornskin >default.txt && grep -q '^object ' default.txt ||
+  problem "vorn skin dump of the default skin failed"
 # Drawing is handed to vorn-full, found beside the unpacked vorn.
 "$bin/vorn" skin render default.vornskin -o default.png || problem "vorn skin render (through vorn-full) failed"
 file default.png | grep -q 'PNG image' || problem "vorn skin render wrote no PNG"
