@@ -2,7 +2,6 @@
 
 #include "app/aboutdialog.h"
 #include "app/application.h"
-#include "widgets/dialogs.h"
 #include "app/documentarea.h"
 #include "app/documenthost.h"
 #include "app/envsettingsdialog.h"
@@ -13,6 +12,7 @@
 #include "app/skinrecovery.h"
 #include "framework/error.h"
 #include "platform/globalhotkey.h"
+#include "widgets/dialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -10,11 +10,11 @@
 #include "app/hotkeydialog.h"
 #include "app/skinformview.h"
 #include "framework/error.h"
-#include "skin/channeloptions.h"
-#include "listeditor/serverlisteditor.h"
 #include "launcherlist/serverlistfile.h"
+#include "listeditor/serverlisteditor.h"
 #include "platform/fileassociation.h"
 #include "platform/shortcut.h"
+#include "skin/channeloptions.h"
 #include "skin/launcherform.h"
 #include "skin/skinfile.h"
 
