@@ -5,6 +5,7 @@
 #include "platform/atomicfile.h"
 
 #include "platform/inputfile.h"
+#include "platform/processtempfolder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -21,6 +22,9 @@
 namespace vorn {
 
 namespace {
+
+const QString kMarker = QStringLiteral(".vorn-tmp-");
+constexpr qsizetype kRandomLength = 6;
 
 std::wstring wide(const QByteArray &utf8)
 {
@@ -65,21 +69,38 @@ bool flushToDisk(const std::wstring &path)
     return flushed;
 }
 
-// Removes temporaries of the same target that a killed save left: older than an hour, plain files. The
-// user's own folders are not shared on Windows, so the owner is not compared.
-void removeStaleTemporaries(const QDir &folder, const QString &prefix)
+// Removes the temporaries in the folder that killed saves left: those of processes that no longer run, those
+// not written for an hour, and the older form (no process id) of the same target after an hour. The user's
+// own folders are not shared on Windows, so the owner is not compared.
+void removeLeftTemporaries(const QDir &folder, const QString &prefix)
 {
     const QDateTime limit = QDateTime::currentDateTimeUtc().addSecs(-AtomicFile::kStaleSeconds);
+    const qint64 self = qint64(GetCurrentProcessId());
     for (const QFileInfo &f : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (f.fileName().startsWith(prefix) && f.fileName().size() == prefix.size() + 6 && !f.isSymbolicLink() &&
-            f.lastModified().toUTC() < limit)
+        const QString name = f.fileName();
+        const qsizetype marker = name.lastIndexOf(kMarker);
+        if (!name.startsWith(u'.') || marker < 1 || f.isSymbolicLink())
+            continue;
+        const QString rest = name.mid(marker + kMarker.size());
+        const qsizetype dash = rest.indexOf(u'-');
+        bool numbered = dash > 0 && rest.size() == dash + 1 + kRandomLength && rest.front().isDigit();
+        const qint64 owner = numbered ? rest.left(dash).toLongLong(&numbered) : -1;
+        const bool old = f.lastModified().toUTC() < limit;
+        const bool left = numbered ? owner != self && (old || !processIsRunning(owner))
+                                   : old && name.startsWith(prefix) && name.size() == prefix.size() + kRandomLength;
+        if (left)
             QFile::remove(f.absoluteFilePath());
     }
 }
 
+QString noSpaceText()
+{
+    return QStringLiteral("no space left on the device");
+}
+
 } // namespace
 
-AtomicFile::AtomicFile(const QString &path) : m_path(path) {}
+AtomicFile::AtomicFile(const QString &path, int options) : m_path(path), m_options(options) {}
 
 AtomicFile::~AtomicFile()
 {
@@ -89,7 +110,17 @@ AtomicFile::~AtomicFile()
 
 QString AtomicFile::temporaryPrefix(const QString &path)
 {
-    return u'.' + QFileInfo(path).fileName() + QStringLiteral(".vorn-tmp-");
+    return u'.' + QFileInfo(path).fileName() + kMarker;
+}
+
+QString AtomicFile::writeErrorText(const QFileDevice &device)
+{
+    const QString text = device.errorString();
+    if (text == qt_error_string(ERROR_DISK_FULL) || text == qt_error_string(ERROR_HANDLE_DISK_FULL))
+        return noSpaceText();
+    if (device.error() == QFileDevice::NoError)
+        return QStringLiteral("only part of the data could be written");
+    return text;
 }
 
 void AtomicFile::discard()
@@ -118,14 +149,16 @@ bool AtomicFile::open(QString *error)
         return failWith(notReplaced(m_path));
     const QDir folder = QFileInfo(target).absoluteDir();
     const QString prefix = temporaryPrefix(target);
-    removeStaleTemporaries(folder, prefix);
+    removeLeftTemporaries(folder, prefix);
     static const char digits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const QIODevice::OpenMode openMode = QIODevice::WriteOnly | QIODevice::NewOnly |
+                                         (m_options & Unbuffered ? QIODevice::Unbuffered : QIODevice::NotOpen);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = prefix;
-        for (int i = 0; i < 6; ++i)
+        QString name = prefix + QString::number(GetCurrentProcessId()) + u'-';
+        for (int i = 0; i < kRandomLength; ++i)
             name += QLatin1Char(digits[QRandomGenerator::global()->bounded(62)]);
         m_file.setFileName(folder.filePath(name));
-        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (m_file.open(openMode)) {
             m_temporary = m_file.fileName().toUtf8();
             return true;
         }
@@ -146,10 +179,12 @@ bool AtomicFile::commit(QString *error)
     if (!m_file.isOpen())
         return failWith(QStringLiteral("cannot write %1: it was not opened.").arg(m_path));
     if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
-        return failWith(QStringLiteral("cannot write %1: %2").arg(m_path, m_file.errorString()));
+        return failWith(QStringLiteral("cannot write %1: %2").arg(m_path, writeErrorText(m_file)));
     m_file.close();
+    if (m_file.error() != QFileDevice::NoError)
+        return failWith(QStringLiteral("cannot write %1: %2").arg(m_path, writeErrorText(m_file)));
     const std::wstring target = wide(m_target), temporary = wide(m_temporary);
-    if (!flushToDisk(temporary))
+    if (!(m_options & SkipSync) && !flushToDisk(temporary))
         return failWith(QStringLiteral("cannot write %1: %2").arg(m_path, qt_error_string()));
     // The target may have changed type while the data were written.
     const Kind kind = kindOf(target);

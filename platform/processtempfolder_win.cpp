@@ -46,17 +46,6 @@ bool copyPath(wchar_t *to, const QString &path)
     return true;
 }
 
-bool processRuns(DWORD pid)
-{
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-    if (!process)
-        return GetLastError() == ERROR_ACCESS_DENIED; // it runs, as someone else
-    DWORD code = 0;
-    const bool runs = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
-    CloseHandle(process);
-    return runs;
-}
-
 // Removes the folders of ended processes (links and junctions are left alone).
 void removeStaleFolders(const QDir &temp)
 {
@@ -65,7 +54,7 @@ void removeStaleFolders(const QDir &temp)
         bool ok = false;
         const qulonglong pid = name.mid(prefix.size()).toULongLong(&ok);
         const QFileInfo info(temp.filePath(name));
-        if (!ok || pid == 0 || pid > MAXDWORD || pid == GetCurrentProcessId() || processRuns(DWORD(pid)) ||
+        if (!ok || pid == 0 || pid > MAXDWORD || pid == GetCurrentProcessId() || processIsRunning(qint64(pid)) ||
             info.isSymbolicLink() || info.isJunction())
             continue;
         QDir(info.filePath()).removeRecursively();
@@ -73,6 +62,24 @@ void removeStaleFolders(const QDir &temp)
 }
 
 } // namespace
+
+bool processIsRunning(qint64 pid)
+{
+    if (pid <= 0 || pid > qint64(MAXDWORD))
+        return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!process)
+        return GetLastError() == ERROR_ACCESS_DENIED; // it runs, as someone else
+    DWORD code = 0;
+    const bool runs = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return runs;
+}
+
+QString ProcessTempFolder::activePath()
+{
+    return g_folder[0] ? QDir::fromNativeSeparators(QString::fromWCharArray(g_folder)) : QString();
+}
 
 QString ProcessTempFolder::namePrefix()
 {
