@@ -18,6 +18,7 @@
 #include "propedit/propertygrid.h"
 #include "skin/launcherform.h"
 #include "skin/preview.h"
+#include "vornversion.h"
 #include "widgets/dialogs.h"
 
 #include <QAction>
@@ -296,7 +297,7 @@ QWidget *SkinFormView::createStatusBar()
 {
     auto *bar = new QStatusBar;
     bar->setSizeGripEnabled(false);
-    auto *version = new QLabel(QStringLiteral("版本: 2020.12.28"));
+    auto *version = new QLabel(QStringLiteral("版本: " VORN_VERSION));
     version->setAlignment(Qt::AlignCenter);
     version->setMinimumWidth(120);
     m_buildInfo = new QLabel;

@@ -5,6 +5,7 @@
 #include "cli/list_command.h"
 #include "cli/opt_command.h"
 #include "cli/skin_command.h"
+#include "vornversion.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,6 +43,7 @@ const char kUsage[] = "usage: vorn <group> <command> [options]\n"
                       "  vorn list encode XMLFILE -o FILE  write a launcher list from XML\n"
                       "  vorn list new -o FILE             write a new default launcher list\n"
                       "  vorn list fetch LIST --item N [-o FILE]  download one update item of a list\n"
+                      "  vorn --version                    print the version\n"
                       "\n"
                       "Each command takes --help. Exit code 0 on success, 1 on failure, 2 on a usage error.\n";
 
@@ -94,6 +96,8 @@ int runCommandLine(QStringList args, const ExtraCommands &extra)
     const QString group = args.takeFirst();
     if (isHelp(group))
         return printUsage(kUsage);
+    if (group == QLatin1String("--version"))
+        return printUsage("vorn " VORN_VERSION "\n");
     if (group == QLatin1String("skin"))
         return runSkinCommand(args, extra.skinRender, extra.skinImages);
     if (group == QLatin1String("opt"))
