@@ -55,15 +55,16 @@ void onBusError(int signal, siginfo_t *info, void *context)
         slot.cut.store(true);
         return;
     }
-    // Not ours: put the earlier handling back and raise it again.
+    // Not ours: put the earlier handling back and hand the signal to it.
     ::sigaction(SIGBUS, &g_previous, nullptr);
     if (g_previous.sa_flags & SA_SIGINFO) {
         if (g_previous.sa_sigaction)
             g_previous.sa_sigaction(signal, info, context);
-    } else if (g_previous.sa_handler != SIG_DFL && g_previous.sa_handler != SIG_IGN) {
+    } else if (g_previous.sa_handler == SIG_DFL) {
+        ::raise(signal); // delivered on return: ends the process as it would have without the guard
+    } else if (g_previous.sa_handler != SIG_IGN) {
         g_previous.sa_handler(signal);
     }
-    // With the default action the fault repeats when the read resumes, and ends the process as before.
 }
 
 void installGuard()
