@@ -120,9 +120,11 @@ TEST(Framework, RemovalIsToldOnlyToTheOwnerAndToThoseThatAsked)
         EXPECT_EQ(owner.components()[std::size_t(i)]->componentIndex(), i);
 
     referrer->heard.clear();
-    delete target; // its end is told to both that asked, once each
-    EXPECT_EQ(referrer->heard, (Heard{{target, Operation::Remove}}));
-    EXPECT_EQ(farReferrer->heard, (Heard{{target, Operation::Remove}}));
+    farReferrer->heard.clear();
+    const Heard itsEnd{{target, Operation::Remove}}; // made while the target still exists
+    delete target;                                   // its end is told to both that asked, once each
+    EXPECT_EQ(referrer->heard, itsEnd);
+    EXPECT_EQ(farReferrer->heard, itsEnd);
     EXPECT_EQ(owner.components(), (std::vector<Component *>{bystander, referrer}));
     EXPECT_EQ(referrer->componentIndex(), 1);
     delete referrer; // nothing refers to it; the lists it was in forgot the target (sanitizers watch)
