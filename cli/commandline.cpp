@@ -16,6 +16,7 @@
 #endif
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -42,12 +43,29 @@ const char kUsage[] = "usage: vorn <group> <command> [options]\n"
                       "\n"
                       "Each command takes --help. Exit code 0 on success, 1 on failure, 2 on a usage error.\n";
 
+// Standard error carries the program's own words only. Qt's remarks about its surroundings (a missing
+// XDG_RUNTIME_DIR, font or plugin notes of the offscreen drawing) mean nothing to a script reading the
+// output; VORN_QT_MESSAGES=1 shows them for debugging. Fatal messages always show: the process ends on them.
+void ownWordsOnly(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    static const bool all = qEnvironmentVariableIntValue("VORN_QT_MESSAGES") != 0;
+    if (type != QtFatalMsg && !all && !message.startsWith(QLatin1String("vorn")))
+        return;
+    std::fprintf(stderr, "%s\n", outputText(message).constData());
+    std::fflush(stderr);
+}
+
 bool names(int argc, char **argv, const char *group, const char *command)
 {
     return argc > 2 && std::strcmp(argv[1], group) == 0 && std::strcmp(argv[2], command) == 0;
 }
 
 } // namespace
+
+void keepStandardErrorForOwnWords()
+{
+    qInstallMessageHandler(ownWordsOnly);
+}
 
 bool isExtraCommand(int argc, char **argv)
 {
