@@ -315,6 +315,17 @@ XmlPull::Token XmlPull::next()
 XmlPull::Token XmlPull::readMarkup(bool *token)
 {
     *token = true;
+    const char second = m_end - m_p > 1 ? m_p[1] : '\0';
+    if (second != '!' && second != '?' && second != '/') { // the common case first
+        if (m_open.empty() && m_sawRoot)
+            fail(QStringLiteral("Extra content at end of document."));
+        readStartTag();
+        return StartElement;
+    }
+    if (second == '/') {
+        readEndTag();
+        return EndElement;
+    }
     if (at("<!--")) {
         skipComment();
         *token = false;
@@ -333,14 +344,7 @@ XmlPull::Token XmlPull::readMarkup(bool *token)
         readCData();
         return Characters;
     }
-    if (at("</")) {
-        readEndTag();
-        return EndElement;
-    }
-    if (m_open.empty() && m_sawRoot)
-        fail(QStringLiteral("Extra content at end of document."));
-    readStartTag();
-    return StartElement;
+    fail(QStringLiteral("Expected a comment, a CDATA section or a document type after '<!'."));
 }
 
 void XmlPull::skipComment()
@@ -386,6 +390,8 @@ void XmlPull::readStartTag()
 // given twice uses a hash set once an element has more than a few, so that it stays linear.
 void XmlPull::readAttributes()
 {
+    if (m_p < m_end && (*m_p == '>' || *m_p == '/'))
+        return; // no attributes (a '/' not followed by '>' fails in readStartTag)
     std::vector<QByteArrayView> names;
     std::unordered_set<std::string_view> many;
     for (;;) {

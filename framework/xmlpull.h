@@ -35,6 +35,8 @@ public:
     QByteArrayView name() const { return m_name; }
     // The text of a Characters token as UTF-8: references resolved, line ends normalised to LF.
     QByteArrayView text() const { return m_text; }
+    // True when text() points into the document, where it stays valid; otherwise the next token reuses it.
+    bool textIsStable() const { return m_text.data() >= m_begin && m_text.data() < m_end; }
     // The length of text() in UTF-16 code units, the measure of the limits on texts.
     qsizetype textLength() const;
 

@@ -11,6 +11,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace vorn {
@@ -67,10 +68,38 @@ qsizetype firstBadXmlChar(QStringView s)
 
 // ---------------------------------------------------------------- writing
 
+// The writer's output, kept with room ahead of what is written, so that the many small pieces of a list
+// cost no resize each.
+struct XmlOutput {
+    QByteArray bytes;
+    qsizetype used = 0;
+
+    char *room(qsizetype n)
+    {
+        if (bytes.size() - used < n)
+            bytes.resize(std::max(bytes.size() * 2, used + n + 4096));
+        return bytes.data() + used;
+    }
+    XmlOutput &operator+=(char c)
+    {
+        *room(1) = c;
+        ++used;
+        return *this;
+    }
+    XmlOutput &operator+=(QByteArrayView v)
+    {
+        std::memcpy(room(v.size()), v.data(), size_t(v.size()));
+        used += v.size();
+        return *this;
+    }
+    qsizetype size() const { return used; }
+    void truncate(qsizetype n) { used = n; }
+};
+
 // Writes straight into UTF-8 bytes: the texts are escaped and encoded in one pass.
 class XmlWriter {
 public:
-    explicit XmlWriter(QByteArray *out, QByteArrayView lineEnd) : m_out(*out), m_lineEnd(lineEnd) {}
+    explicit XmlWriter(XmlOutput *out, QByteArrayView lineEnd) : m_out(*out), m_lineEnd(lineEnd) {}
 
     void writeRoot(const Persistent &root)
     {
@@ -144,7 +173,8 @@ private:
         lineBreak(level);
         if (t->kind == TypeKind::Integer || t->kind == TypeKind::Int64) { // the common case, without a QString
             startTag(p.name);
-            m_out += QByteArray::number(v.toInt());
+            char digits[24];
+            m_out += QByteArrayView(digits, std::snprintf(digits, sizeof digits, "%lld", qlonglong(v.toInt())));
             endTag(p.name);
         } else {
             writeText(p.name, valueToText(*t, v, IdentStyle::Numbers), path);
@@ -216,10 +246,9 @@ private:
     {
         const qsizetype size = text.size();
         const char16_t *s = text.utf16();
-        qsizetype used = m_out.size();
         // Room for three bytes per code unit stays ahead of the writing; only escapes need more.
-        m_out.resize(used + size * 3);
-        char *out = m_out.data();
+        char *out = m_out.room(size * 3);
+        qsizetype at = 0, left = size * 3;
         for (qsizetype i = 0; i < size; ++i) {
             const char16_t c = s[i];
             if (c < 0x80) {
@@ -230,35 +259,37 @@ private:
                                      : c == '\r' ? "&#13;"
                                                  : nullptr;
                 if (!escape) {
-                    out[used++] = char(c);
+                    out[at++] = char(c);
                     continue;
                 }
                 const qsizetype n = qsizetype(std::strlen(escape));
-                if (m_out.size() - used < n + (size - i) * 3) {
-                    m_out.resize(used + n + (size - i) * 3);
-                    out = m_out.data();
+                if (left - at < n + (size - i) * 3) {
+                    m_out.used += at;
+                    out = m_out.room(n + (size - i) * 3);
+                    left = n + (size - i) * 3;
+                    at = 0;
                 }
-                std::memcpy(out + used, escape, size_t(n));
-                used += n;
+                std::memcpy(out + at, escape, size_t(n));
+                at += n;
             } else if (c < 0x800) {
-                out[used++] = char(0xC0 | (c >> 6));
-                out[used++] = char(0x80 | (c & 0x3F));
+                out[at++] = char(0xC0 | (c >> 6));
+                out[at++] = char(0x80 | (c & 0x3F));
             } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(s[i + 1])) {
                 const char32_t u = QChar::surrogateToUcs4(c, s[++i]);
-                out[used++] = char(0xF0 | (u >> 18));
-                out[used++] = char(0x80 | ((u >> 12) & 0x3F));
-                out[used++] = char(0x80 | ((u >> 6) & 0x3F));
-                out[used++] = char(0x80 | (u & 0x3F));
+                out[at++] = char(0xF0 | (u >> 18));
+                out[at++] = char(0x80 | ((u >> 12) & 0x3F));
+                out[at++] = char(0x80 | ((u >> 6) & 0x3F));
+                out[at++] = char(0x80 | (u & 0x3F));
             } else {
-                out[used++] = char(0xE0 | (c >> 12));
-                out[used++] = char(0x80 | ((c >> 6) & 0x3F));
-                out[used++] = char(0x80 | (c & 0x3F));
+                out[at++] = char(0xE0 | (c >> 12));
+                out[at++] = char(0x80 | ((c >> 6) & 0x3F));
+                out[at++] = char(0x80 | (c & 0x3F));
             }
         }
-        m_out.resize(used);
+        m_out.used += at;
     }
 
-    QByteArray &m_out;
+    XmlOutput &m_out;
     QByteArrayView m_lineEnd;
 };
 
@@ -310,13 +341,23 @@ private:
             fail(QStringLiteral("elements nested more than %1 levels deep").arg(m_limits.maxDepth));
     }
 
+    // The text before an element's first child, as UTF-8. Most texts come in one piece that lies in the
+    // document itself: that piece is only pointed at, and bytes are copied only when a second piece comes.
+    struct LeadingText {
+        QByteArrayView view;
+        QByteArray copy;
+        bool copied = false;
+        qsizetype length = -1; // in UTF-16 code units, once counted
+
+        QByteArrayView bytes() const { return copied ? QByteArrayView(copy) : view; }
+    };
+
     // Reads the content of the element just entered through its end tag. Text before the first child
-    // element goes to *leadingText as UTF-8 (when given); each child element is handed to onChild, which
-    // must read it through its own end tag.
-    template <class F> void readContent(QByteArray *leadingText, F &&onChild)
+    // element goes to *leadingText (when given); each child element is handed to onChild, which must read
+    // it through its own end tag.
+    template <class F> void readContent(LeadingText *leadingText, F &&onChild)
     {
         bool beforeFirstChild = true;
-        qsizetype leadingLength = 0; // in UTF-16 code units, the measure of the limit
         for (;;) {
             switch (next()) {
             case XmlPull::StartElement:
@@ -328,24 +369,32 @@ private:
                 --m_depth;
                 return;
             case XmlPull::Characters:
-                if (leadingText && beforeFirstChild) {
-                    if (leadingText->isEmpty() && r.text().size() <= m_limits.maxTextLength) {
-                        *leadingText = r.text().toByteArray();
-                        leadingLength = -1; // not counted while the bytes alone stay within the limit
-                        break;
-                    }
-                    if (leadingLength < 0)
-                        leadingLength = lengthOf(*leadingText);
-                    leadingLength += r.text().size() > m_limits.maxTextLength ? r.textLength() : lengthOf(r.text());
-                    if (leadingLength > m_limits.maxTextLength)
-                        fail(QStringLiteral("a text longer than %1 characters").arg(m_limits.maxTextLength));
-                    leadingText->append(r.text());
-                }
+                if (leadingText && beforeFirstChild)
+                    addText(*leadingText);
                 break;
             case XmlPull::EndDocument:
                 fail(QStringLiteral("the document ends inside an element"));
             }
         }
+    }
+
+    void addText(LeadingText &t)
+    {
+        const QByteArrayView piece = r.text();
+        if (t.bytes().isEmpty() && !t.copied && r.textIsStable() && piece.size() <= m_limits.maxTextLength) {
+            t.view = piece; // within the limit: its bytes alone are fewer than the limit's code units
+            return;
+        }
+        if (t.length < 0)
+            t.length = lengthOf(t.bytes());
+        t.length += piece.size() > m_limits.maxTextLength ? r.textLength() : lengthOf(piece);
+        if (t.length > m_limits.maxTextLength)
+            fail(QStringLiteral("a text longer than %1 characters").arg(m_limits.maxTextLength));
+        if (!t.copied) {
+            t.copy = t.view.toByteArray();
+            t.copied = true;
+        }
+        t.copy.append(piece);
     }
 
     // UTF-16 code units of UTF-8 bytes.
@@ -367,7 +416,7 @@ private:
     // The text of a value element; child elements inside it are skipped.
     QString readText(const Path &path)
     {
-        QByteArray text;
+        LeadingText text;
         bool hadChildren = false;
         readContent(&text, [&] {
             hadChildren = true;
@@ -375,7 +424,7 @@ private:
         });
         if (hadChildren)
             note(path, QStringLiteral("elements inside a value are ignored"));
-        return xmlString(text);
+        return xmlString(text.bytes());
     }
 
     // Per object: which properties have had their element (the first one counts) and where the next
@@ -458,8 +507,11 @@ private:
         switch (t.kind) {
         case TypeKind::String: {
             set(obj, p, Value(text), path);
-            if (!text.isEmpty() && p.get(obj).toString() != text)
-                note(path, QStringLiteral("the text was stored as \"%1\"").arg(p.get(obj).toString()));
+            if (text.isEmpty())
+                return;
+            // A setter that took the text as it is shares its characters: nothing to compare then.
+            if (const QString stored = p.get(obj).toString(); stored.constData() != text.constData() && stored != text)
+                note(path, QStringLiteral("the text was stored as \"%1\"").arg(stored));
             return;
         }
         case TypeKind::Integer:
@@ -507,13 +559,13 @@ private:
         std::optional<Seen> seen;
         if (current && !coll)
             seen.emplace(*current);
-        QByteArray header;
+        LeadingText header;
         int state = 0; // 0: header not judged yet, 1: accepted, -1: element skipped
         int items = 0;
         const auto judge = [&] {
             if (state != 0)
                 return;
-            const QString whole = xmlString(header);
+            const QString whole = xmlString(header.bytes());
             const QStringView t = QStringView(whole).trimmed();
             const bool ok =
                 current && t.startsWith(u'(') && t.size() >= 2 && t.mid(1, t.size() - 2) == current->className();
@@ -554,10 +606,11 @@ private:
 
 QByteArray writeObjectXml(const Persistent &root, QByteArrayView lineEnd)
 {
-    QByteArray out;
+    XmlOutput out;
     XmlWriter(&out, lineEnd).writeRoot(root);
     out += lineEnd;
-    return out;
+    out.bytes.truncate(out.used);
+    return std::move(out.bytes);
 }
 
 void readObjectXml(QByteArrayView xml, Persistent &root, XmlReadReport *report, const XmlLimits &limits)
