@@ -6,7 +6,7 @@ pkgs=(cmake ninja-build g++ clang clang-format pkg-config make
       zlib1g-dev libssl-dev libcurl4-openssl-dev libxcb1-dev
       libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev
       fonts-wqy-microhei xvfb xauth python3 python3-pyftpdlib
-      gcc-mingw-w64-i686 binutils-mingw-w64-i686 icoutils)
+      gcc-mingw-w64-i686 binutils-mingw-w64-i686 icoutils pigz)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
