@@ -1,6 +1,5 @@
 #include "app/interactivebuild.h"
 
-#include "widgets/dialogs.h"
 #include "app/gameconfigdialog.h"
 #include "framework/componentstream.h"
 #include "framework/error.h"
@@ -10,6 +9,7 @@
 #include "skin/launcherrecords.h"
 #include "skin/launchertemplate.h"
 #include "skin/skinfile.h"
+#include "widgets/dialogs.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,16 +1,16 @@
 #include "listeditor/serverlisteditor.h"
 
-#include "widgets/dialogs.h"
 #include "crypto/ciphers.h"
 #include "framework/error.h"
+#include "launcherlist/serverlistfile.h"
+#include "listeditor/downloadtestwindow.h"
 #include "listeditor/filenamevalidator.h"
 #include "listeditor/passwordfield.h"
 #include "listeditor/securityfiledialog.h"
 #include "listeditor/serveritemdialog.h"
-#include "launcherlist/serverlistfile.h"
 #include "listeditor/updateitemdialog.h"
-#include "listeditor/downloadtestwindow.h"
 #include "sources/pagescan.h"
+#include "widgets/dialogs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

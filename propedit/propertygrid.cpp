@@ -17,7 +17,6 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
@@ -373,15 +372,10 @@ void PropertyGrid::runDialog(Row &row)
         const int px =
             chosen.pixelSize() > 0 ? chosen.pixelSize() : int(std::lround(chosen.pointSizeF() * 96.0 / 72.0));
         write(row, [&] {
-            m_doc->undoStack()->beginMacro(QStringLiteral("修改 字体"));
-            try {
+            m_doc->asOneStep(QStringLiteral("修改 字体"), [&] {
                 m_doc->setProperty(m_inspected, ed.path() + QStringLiteral(".Name"), chosen.family());
                 m_doc->setProperty(m_inspected, ed.path() + QStringLiteral(".Height"), -std::max(1, px));
-            } catch (...) {
-                m_doc->undoStack()->endMacro();
-                throw;
-            }
-            m_doc->undoStack()->endMacro();
+            });
         });
         return;
     }

@@ -4,6 +4,7 @@
 #include "crypto/keys.h"
 #include "framework/error.h"
 #include "platform/ansicodepage.h"
+#include "platform/inputfile.h"
 #include "platform/textfile.h"
 
 #include <QCoreApplication>
@@ -120,7 +121,8 @@ TOptInfoRec decodeChannelOptions(const QStringList &lines)
 
 std::optional<TOptInfoRec> readChannelOptionsFile(const QString &path)
 {
-    if (!QFileInfo::exists(path))
+    // Names are bytes (platform/filenames.h): QFileInfo cannot see a file whose name is not UTF-8.
+    if (fileTypeName(path).isEmpty())
         return std::nullopt;
     QStringList lines;
     QString error;

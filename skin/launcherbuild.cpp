@@ -5,8 +5,10 @@
 #include "platform/inputfile.h"
 #include "platform/parallelzlib.h"
 #include "platform/peresources.h"
+#include "skin/channeloptions.h"
 #include "skin/launchercontrols.h"
 #include "skin/launcherform.h"
+#include "skin/launchertemplate.h"
 #include "skin/skinfile.h"
 
 #include <QDir>
@@ -49,7 +51,12 @@ private:
     void write(QIODevice &out, const char *data, qint64 size)
     {
         if (out.write(data, size) != size)
-            throw Error(QStringLiteral("Cannot write %1: %2").arg(m_request.outputPath, out.errorString()));
+            throw Error(QStringLiteral("Cannot write %1: %2").arg(m_request.outputPath, errorText(out)));
+    }
+    static QString errorText(QIODevice &out)
+    {
+        auto *file = qobject_cast<QFileDevice *>(&out);
+        return file ? AtomicFile::writeErrorText(*file) : out.errorString();
     }
     void write(QIODevice &out, const QByteArray &bytes) { write(out, bytes.constData(), bytes.size()); }
 
@@ -193,10 +200,10 @@ void Run::writeEntry(QFile &out, const Item &item, BuildResult &result)
     header.length = qint32(written);
     const qint64 end = out.pos();
     if (!out.seek(headerAt))
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(m_request.outputPath, out.errorString()));
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(m_request.outputPath, errorText(out)));
     write(out, encodeEmbeddedHeader(header));
     if (!out.seek(end))
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(m_request.outputPath, out.errorString()));
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(m_request.outputPath, errorText(out)));
     ++result.embeddedEntries;
 }
 
@@ -222,7 +229,12 @@ BuildResult Run::build()
     }
     advance();
 
-    // Everything that can be refused is checked before the output exists.
+    // Everything that can be refused is checked before the output exists. The files the build reads
+    // without being named (the icon, the configured template, the channel options) are inputs as well.
+    for (const QString &input : {m_request.iconPath, launcherTemplatePath(), channelOptionsPath()})
+        if (!input.isEmpty() && isSameFile(input, m_request.outputPath))
+            throw Error(QStringLiteral("The output %1 is the input %2; writing it would destroy the input.")
+                            .arg(m_request.outputPath, input));
     const QByteArray &carried = m_request.templateImage;
     if (!carried.startsWith("MZ"))
         throw Error(QStringLiteral("The launcher template is not a Windows executable."));

@@ -4,9 +4,9 @@
 #include "crypto/cryptoprimitives.h"
 #include "crypto/keys.h"
 #include "framework/error.h"
-#include "skin/channeloptions.h"
 #include "platform/ansicodepage.h"
 #include "platform/textfile.h"
+#include "skin/channeloptions.h"
 
 #include <QBuffer>
 #include <QDir>

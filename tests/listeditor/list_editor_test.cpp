@@ -4,12 +4,12 @@
 #include "envguard.h"
 #include "qtprint.h"
 
-#include "widgets/dialogs.h"
+#include "launcherlist/serverlistfile.h"
 #include "listeditor/passwordfield.h"
 #include "listeditor/serveritemdialog.h"
 #include "listeditor/serverlisteditor.h"
-#include "launcherlist/serverlistfile.h"
 #include "listeditor/updateitemdialog.h"
+#include "widgets/dialogs.h"
 
 #include <QAction>
 #include <QApplication>

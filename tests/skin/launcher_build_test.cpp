@@ -1,8 +1,8 @@
 // Launcher generation: what a build writes, read back by an independent reader written from the file
 // layout; the operator's messages; refusals that leave no file; the text rules of the trailer fields.
 #include "framework/error.h"
-#include "skin/channeloptions.h"
 #include "platform/peresources.h"
+#include "skin/channeloptions.h"
 #include "skin/launcherbuild.h"
 #include "skin/launcherclasses.h"
 #include "skin/launchercontrols.h"
