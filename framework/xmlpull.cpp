@@ -5,8 +5,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <string_view>
-#include <unordered_set>
 
 namespace vorn {
 
@@ -392,30 +392,26 @@ void XmlPull::readAttributes()
 {
     if (m_p < m_end && (*m_p == '>' || *m_p == '/'))
         return; // no attributes (a '/' not followed by '>' fails in readStartTag)
-    std::vector<QByteArrayView> names;
-    std::unordered_set<std::string_view> many;
+    // Names given twice are found by sorting once the tag is read, so that many attributes cost n log n,
+    // not n squared.
+    std::vector<std::string_view> names;
+    const auto checkNames = [&] {
+        std::sort(names.begin(), names.end());
+        const auto twice = std::adjacent_find(names.begin(), names.end());
+        if (twice != names.end())
+            fail(QStringLiteral("Attribute '%1' redefined.")
+                     .arg(QString::fromUtf8(twice->data(), qsizetype(twice->size()))));
+    };
     for (;;) {
         const bool space = skipSpace();
         if (m_p == m_end)
             fail(QStringLiteral("Premature end of document."));
         if (*m_p == '>' || at("/>"))
-            return;
+            return checkNames();
         if (!space)
             fail(QStringLiteral("Expected '>' or '/', but got '%1'.").arg(QString(QLatin1Char(*m_p))));
         const QByteArrayView name = readName();
-        bool twice = false;
-        if (names.size() < 16) {
-            for (const QByteArrayView &n : names)
-                twice = twice || n == name;
-            names.push_back(name);
-            if (names.size() == 16)
-                for (const QByteArrayView &n : names)
-                    many.emplace(n.data(), size_t(n.size()));
-        } else {
-            twice = !many.emplace(name.data(), size_t(name.size())).second;
-        }
-        if (twice)
-            fail(QStringLiteral("Attribute '%1' redefined.").arg(QString::fromUtf8(name)));
+        names.emplace_back(name.data(), size_t(name.size()));
         skipSpace();
         expect('=');
         skipSpace();
