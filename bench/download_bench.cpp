@@ -153,8 +153,45 @@ void download(benchmark::State &state, bool ftp, Runner runner)
     QFile::remove(s.output());
 }
 
+// The tool against `curl -o` run by run: each tool download paired with a curl download of the same file
+// just before it. Manual time: the tool's wall time; counters: the pairs' wall-time ratios (median, lowest,
+// highest) and the tool's peak memory.
+void pairedWithCurl(benchmark::State &state, bool ftp)
+{
+    Setup &s = Setup::get();
+    if (!s.ready()) {
+        state.SkipWithError("loopback servers did not start (python3, pyftpdlib)");
+        return;
+    }
+    const std::string out = s.output().toStdString();
+    const std::vector<std::string> tool = {VORN_EXE, "list",          "fetch", s.list().toStdString(),
+                                           "--item", ftp ? "2" : "1", "-o",    out};
+    const std::vector<std::string> curl = {VORN_CURL, "-s", "-f", "-o", out, s.url(ftp).toStdString()};
+    vorn::bench::PairedRatios ratios;
+    long peakKb = 0;
+    for (auto _ : state) {
+        QFile::remove(s.output());
+        const Measure c = vorn::bench::runChild(curl);
+        QFile::remove(s.output());
+        const Measure t = vorn::bench::runChild(tool);
+        if (!c.ok || !t.ok || QFileInfo(s.output()).size() != fileBytes()) {
+            state.SkipWithError("download failed");
+            return;
+        }
+        state.SetIterationTime(t.seconds);
+        ratios.add(t.seconds, c.seconds);
+        peakKb = std::max(peakKb, t.peakKb);
+    }
+    ratios.report(state);
+    state.counters["peak_MB"] = double(peakKb) / 1024;
+    state.SetBytesProcessed(state.iterations() * fileBytes());
+    QFile::remove(s.output());
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(pairedWithCurl, http, false)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pairedWithCurl, ftp, true)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(download, http_curl, false, Runner::Curl)
     ->Iterations(3)
     ->UseManualTime()

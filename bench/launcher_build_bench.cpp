@@ -13,6 +13,9 @@
 #include "skin/launchercontrols.h"
 #include "skin/launcherform.h"
 #include "skin/launchertemplate.h"
+#include "skin/skinfile.h"
+
+#include "childrun.h"
 
 #include <sys/resource.h>
 
@@ -221,8 +224,65 @@ void BM_BuildLauncher(benchmark::State &state)
         state.counters["ratio_to_zlib9"] = seconds / g_floor[textOnly];
 }
 
+// `vorn build` as a user runs it, against `pigz -9 -p 2` over the same files, run by run (one pigz run just
+// before each build). The same files, all flagged for compression: half random, half text. Manual time:
+// the build's wall time; counters: the pairs' ratios of wall time and of system time (median, lowest,
+// highest). VORN_BENCH_LAUNCHER_MB sets the size as above (300 is the size the goals are stated for).
+void BM_BuildCommand(benchmark::State &state)
+{
+    const Data &data = Data::get();
+    registerLauncherClasses();
+    auto form = newLauncherForm();
+    auto *tree = new TuTreeView(form.get());
+    tree->setName(QStringLiteral("Servers"));
+    tree->setParent(form.get());
+    auto *start = new TuStartBtton(form.get());
+    start->setName(QStringLiteral("Start"));
+    start->setParent(form.get());
+    std::vector<std::string> pigz = {VORN_PIGZ, "-9", "-p", "2", "-c"};
+    for (int i = 0; i < kFiles; ++i) {
+        TEmbeddedFileItem *item = form->embeddedFiles()->add();
+        item->setPath(QStringLiteral("data\\file%1.bin").arg(i));
+        item->setFileName(data.file(i));
+        item->setZLib(true);
+        pigz.push_back(data.file(i).toStdString());
+    }
+    const QString skin = data.output() + QStringLiteral(".vornskin"), opt = data.output() + QStringLiteral(".opt");
+    TOptInfoRec options;
+    options.channel = 1;
+    options.gamelsturl = QStringLiteral("http://list.example/%s.txt");
+    QFile skinFile(skin), optFile(opt);
+    if (!skinFile.open(QIODevice::WriteOnly) || skinFile.write(skinBytes(*form)) < 0 ||
+        !optFile.open(QIODevice::WriteOnly) || optFile.write(encodeChannelOptions(options)) < 0) {
+        state.SkipWithError("cannot write the skin");
+        return;
+    }
+    skinFile.close();
+    optFile.close();
+    const std::vector<std::string> build = {
+        VORN_EXE, "build", skin.toStdString(), "-o", data.output().toStdString(), "--opt", opt.toStdString()};
+    vorn::bench::PairedRatios wall, system;
+    for (auto _ : state) {
+        const vorn::bench::ChildRun p = vorn::bench::runChild(pigz);
+        const vorn::bench::ChildRun b = vorn::bench::runChild(build);
+        if (!p.ok || !b.ok) {
+            state.SkipWithError(!b.ok ? "vorn build failed" : "pigz failed");
+            break;
+        }
+        state.SetIterationTime(b.seconds);
+        wall.add(b.seconds, p.seconds);
+        system.add(b.systemSeconds, p.systemSeconds);
+    }
+    wall.report(state, "wall_ratio");
+    system.report(state, "sys_ratio");
+    QFile::remove(data.output());
+    QFile::remove(skin);
+    QFile::remove(opt);
+}
+
 } // namespace
 
+BENCHMARK(BM_BuildCommand)->Iterations(5)->UseManualTime()->Unit(benchmark::kSecond);
 // Argument 0: every file flagged for compression; 1: only the text files (the random ones are stored).
 BENCHMARK(BM_ZlibLevel9Floor)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_BuildLauncher)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

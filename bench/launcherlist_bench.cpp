@@ -153,6 +153,22 @@ void LoadXml(benchmark::State &state)
     }
 }
 
+// One element carrying N attributes, read as a list (the attributes are checked and dropped): the time
+// should grow with N, not with its square. The reporter prints the 40k / 20k ratio (goal <= 2.2).
+void Attributes(benchmark::State &state)
+{
+    QByteArray xml = "<TServerInfo><LoginURL";
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        xml += " a" + QByteArray::number(i) + "='v'";
+    xml += ">x</LoginURL></TServerInfo>";
+    for (auto _ : state) {
+        TServerInfo info;
+        info.loadXml(xml);
+        benchmark::DoNotOptimize(info.loginURL());
+    }
+}
+
+BENCHMARK(Attributes)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveWhole)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveXml)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveZlib)->Unit(benchmark::kMillisecond);
@@ -171,7 +187,9 @@ public:
     {
         for (const Run &run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                m_seconds[run.run_name.function_name].push_back(run.cpu_accumulated_time / double(run.iterations));
+                m_seconds[run.run_name.function_name +
+                          (run.run_name.args.empty() ? std::string() : "/" + run.run_name.args)]
+                    .push_back(run.cpu_accumulated_time / double(run.iterations));
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -181,6 +199,8 @@ public:
         const Fixture &f = fixture();
         std::printf("\nlist: XML %.2f MB, compressed %.2f MB, file line %.2f MB\n", double(f.xml.size()) / 1e6,
                     double(f.compressed.size()) / 1e6, double(f.base64.size()) / 1e6);
+        if (const double a20 = median("Attributes/20000"), a40 = median("Attributes/40000"); a20 > 0 && a40 > 0)
+            std::printf("attributes: 40k / 20k = %.2f (goal <= 2.2)\n", a40 / a20);
         report("Save", {"Xml", "Zlib", "Cipher", "Base64"});
         report("Load", {"Find", "Base64", "Cipher", "Zlib", "Xml"});
     }

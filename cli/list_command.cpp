@@ -87,13 +87,6 @@ void warn(const XmlReadReport &report)
         fail("list", QStringLiteral("warning: %1").arg(note), 0);
 }
 
-// The writer's layout ends lines in CR LF; on the command line lines end in LF. Texts never hold a raw CR
-// (the writer escapes it), so every CR LF is layout.
-QByteArray withLf(QByteArray xml)
-{
-    return xml.replace("\r\n", "\n");
-}
-
 int decode(QStringList argv)
 {
     const bool raw = argv.removeAll(QStringLiteral("--raw")) > 0;
@@ -126,7 +119,8 @@ int decode(QStringList argv)
             warn(report);
             if (!loaded)
                 return fail("list", noList);
-            xml = withLf(info.toXml());
+            // On the command line lines end in LF; the list's own layout ends them in CR LF.
+            xml = writeObjectXml(info, "\n");
         }
     } catch (const Error &e) {
         return fail("list", QStringLiteral("%1: %2").arg(path, e.message()));

@@ -6,10 +6,13 @@
 #include "framework/component.h"
 #include "framework/error.h"
 
-#include <QLocale>
+#include "framework/xmlpull.h"
+
 #include <QVarLengthArray>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 namespace vorn {
 
@@ -65,29 +68,74 @@ qsizetype firstBadXmlChar(QStringView s)
 
 // ---------------------------------------------------------------- writing
 
+// The writer's output, kept with room ahead of what is written, so that the many small pieces of a list
+// cost no resize each.
+struct XmlOutput {
+    QByteArray bytes;
+    qsizetype used = 0;
+
+    char *room(qsizetype n)
+    {
+        if (bytes.size() - used < n)
+            bytes.resize(std::max(bytes.size() * 2, used + n + 4096));
+        return bytes.data() + used;
+    }
+    XmlOutput &operator+=(char c)
+    {
+        *room(1) = c;
+        ++used;
+        return *this;
+    }
+    XmlOutput &operator+=(QByteArrayView v)
+    {
+        std::memcpy(room(v.size()), v.data(), size_t(v.size()));
+        used += v.size();
+        return *this;
+    }
+    qsizetype size() const { return used; }
+    void truncate(qsizetype n) { used = n; }
+};
+
+// Writes straight into UTF-8 bytes: the texts are escaped and encoded in one pass.
 class XmlWriter {
 public:
-    // Writing into a QString and converting once at the end is several times faster than letting the
-    // writer encode every piece into a byte device.
-    explicit XmlWriter(QString *out) : w(out) {}
+    explicit XmlWriter(XmlOutput *out, QByteArrayView lineEnd) : m_out(*out), m_lineEnd(lineEnd) {}
 
     void writeRoot(const Persistent &root)
     {
-        w.writeStartElement(root.className());
+        m_out += '<';
+        appendName(root.className());
+        m_out += '>';
         if (writeProperties(root, 1, nullptr))
             lineBreak(0);
-        w.writeEndElement();
-        if (w.hasError())
-            throw Error(QStringLiteral("the XML could not be written"));
+        m_out += "</";
+        appendName(root.className());
+        m_out += '>';
     }
 
 private:
     // A line end and the indentation of the next element.
     void lineBreak(int level)
     {
-        while (m_breaks.size() <= level)
-            m_breaks.append(QStringLiteral("\r\n") + QString(m_breaks.size(), u'\t'));
-        w.writeCharacters(m_breaks[level]);
+        m_out += m_lineEnd;
+        for (int i = 0; i < level; ++i)
+            m_out += '\t';
+    }
+
+    void appendName(const QString &name) { appendEscaped(name); }
+
+    void startTag(const QString &name)
+    {
+        m_out += '<';
+        appendName(name);
+        m_out += '>';
+    }
+
+    void endTag(const QString &name)
+    {
+        m_out += "</";
+        appendName(name);
+        m_out += '>';
     }
 
     bool writeProperties(const Persistent &obj, int level, const Path *path)
@@ -119,14 +167,20 @@ private:
         default:
             break;
         }
-        if (p.hasDefaultValue(obj))
+        const Value v = p.get(obj);
+        if (p.defaultValue && v == *p.defaultValue)
             return false;
         lineBreak(level);
-        writeText(p.name, ordinalText(*t, p.get(obj)), path);
+        if (t->kind == TypeKind::Integer || t->kind == TypeKind::Int64) { // the common case, without a QString
+            startTag(p.name);
+            char digits[24];
+            m_out += QByteArrayView(digits, std::snprintf(digits, sizeof digits, "%lld", qlonglong(v.toInt())));
+            endTag(p.name);
+        } else {
+            writeText(p.name, valueToText(*t, v, IdentStyle::Numbers), path);
+        }
         return true;
     }
-
-    static QString ordinalText(const TypeInfo &t, const Value &v) { return valueToText(t, v, IdentStyle::Numbers); }
 
     bool writeObject(const PropInfo &p, const Persistent *value, int level, const Path &path)
     {
@@ -135,18 +189,29 @@ private:
         if (level > 64) // owned objects cannot nest this deep unless something points back at its holder
             throw Error(QStringLiteral("%1: objects nested too deeply to be written").arg(describe(path)));
         lineBreak(level);
-        w.writeStartElement(p.name);
-        w.writeCharacters(u'(' + value->className() + u')');
+        startTag(p.name);
+        m_out += '(';
+        appendEscaped(value->className());
+        m_out += ')';
         bool any = false;
         if (const auto *coll = dynamic_cast<const Collection *>(value)) {
             for (int i = 0; i < coll->count(); ++i) {
                 const CollectionItem &item = *coll->item(i);
                 const Path itemPath{&path, nullptr, i};
                 lineBreak(level + 1);
-                w.writeStartElement(item.className());
-                if (writeProperties(item, level + 2, &itemPath))
+                const QString &name = item.className();
+                // The start tag stays open until it is known whether the item has content.
+                const qsizetype open = m_out.size();
+                startTag(name);
+                if (writeProperties(item, level + 2, &itemPath)) {
                     lineBreak(level + 1);
-                w.writeEndElement();
+                    endTag(name);
+                } else {
+                    m_out.truncate(open);
+                    m_out += '<';
+                    appendName(name);
+                    m_out += "/>";
+                }
                 any = true;
             }
         } else {
@@ -154,7 +219,7 @@ private:
         }
         if (any)
             lineBreak(level);
-        w.writeEndElement();
+        endTag(p.name);
         return true;
     }
 
@@ -165,29 +230,67 @@ private:
                             .arg(describe(path))
                             .arg(int(text[bad].unicode()), 4, 16, QLatin1Char('0')));
         if (text.isEmpty()) {
-            w.writeEmptyElement(name);
+            m_out += '<';
+            appendName(name);
+            m_out += "/>";
             return;
         }
-        w.writeStartElement(name);
-        if (!text.contains(u'\r')) {
-            w.writeCharacters(text);
-        } else {
-            // XML readers turn a raw CR (and CR LF) into LF; a character reference keeps it.
-            qsizetype from = 0;
-            for (qsizetype cr = text.indexOf(u'\r'); cr >= 0; cr = text.indexOf(u'\r', from)) {
-                if (cr > from)
-                    w.writeCharacters(text.mid(from, cr - from));
-                w.writeEntityReference(QStringLiteral("#13"));
-                from = cr + 1;
-            }
-            if (from < text.size())
-                w.writeCharacters(text.mid(from));
-        }
-        w.writeEndElement();
+        startTag(name);
+        appendEscaped(text);
+        endTag(name);
     }
 
-    QXmlStreamWriter w;
-    QStringList m_breaks;
+    // UTF-8 of a text that holds only characters XML can carry, with markup characters escaped. XML readers
+    // turn a raw CR (and CR LF) into LF; a character reference keeps it.
+    void appendEscaped(QStringView text)
+    {
+        const qsizetype size = text.size();
+        const char16_t *s = text.utf16();
+        // Room for three bytes per code unit stays ahead of the writing; only escapes need more.
+        char *out = m_out.room(size * 3);
+        qsizetype at = 0, left = size * 3;
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t c = s[i];
+            if (c < 0x80) {
+                const char *escape = c == '<'    ? "&lt;"
+                                     : c == '>'  ? "&gt;"
+                                     : c == '&'  ? "&amp;"
+                                     : c == '"'  ? "&quot;"
+                                     : c == '\r' ? "&#13;"
+                                                 : nullptr;
+                if (!escape) {
+                    out[at++] = char(c);
+                    continue;
+                }
+                const qsizetype n = qsizetype(std::strlen(escape));
+                if (left - at < n + (size - i) * 3) {
+                    m_out.used += at;
+                    out = m_out.room(n + (size - i) * 3);
+                    left = n + (size - i) * 3;
+                    at = 0;
+                }
+                std::memcpy(out + at, escape, size_t(n));
+                at += n;
+            } else if (c < 0x800) {
+                out[at++] = char(0xC0 | (c >> 6));
+                out[at++] = char(0x80 | (c & 0x3F));
+            } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(s[i + 1])) {
+                const char32_t u = QChar::surrogateToUcs4(c, s[++i]);
+                out[at++] = char(0xF0 | (u >> 18));
+                out[at++] = char(0x80 | ((u >> 12) & 0x3F));
+                out[at++] = char(0x80 | ((u >> 6) & 0x3F));
+                out[at++] = char(0x80 | (u & 0x3F));
+            } else {
+                out[at++] = char(0xE0 | (c >> 12));
+                out[at++] = char(0x80 | ((c >> 6) & 0x3F));
+                out[at++] = char(0x80 | (c & 0x3F));
+            }
+        }
+        m_out.used += at;
+    }
+
+    XmlOutput &m_out;
+    QByteArrayView m_lineEnd;
 };
 
 // ---------------------------------------------------------------- reading
@@ -195,38 +298,27 @@ private:
 class XmlReader {
 public:
     XmlReader(QByteArrayView xml, XmlReadReport *report, const XmlLimits &limits)
-        : r(QByteArray::fromRawData(xml.data(), xml.size())), m_report(report), m_limits(limits)
+        : r(xml), m_report(report), m_limits(limits)
     {
-        r.setNamespaceProcessing(false);
     }
 
     void run(Persistent &root)
     {
-        bool sawRoot = false;
         for (;;) {
             const auto token = next();
-            if (token == QXmlStreamReader::EndDocument)
+            if (token == XmlPull::EndDocument)
                 break;
-            if (token != QXmlStreamReader::StartElement)
-                continue; // declaration, comments, processing instructions, layout whitespace
-            if (sawRoot)
-                fail(QStringLiteral("more than one root element"));
-            sawRoot = true;
+            if (token != XmlPull::StartElement)
+                continue; // layout whitespace (the parser refuses text outside the root)
             enter();
             readObject(root, nullptr);
         }
-        if (!sawRoot)
-            fail(QStringLiteral("the XML holds no element"));
     }
 
 private:
-    using Token = QXmlStreamReader::TokenType;
+    using Token = XmlPull::Token;
 
-    [[noreturn]] void fail(const QString &message)
-    {
-        throw Error(
-            QStringLiteral("XML line %1, column %2: %3").arg(r.lineNumber()).arg(r.columnNumber()).arg(message));
-    }
+    [[noreturn]] void fail(const QString &message) { r.fail(message); }
 
     void note(const Path &path, const QString &message)
     {
@@ -236,22 +328,10 @@ private:
 
     Token next()
     {
-        const Token token = r.readNext();
-        switch (token) {
-        case QXmlStreamReader::Invalid:
-            fail(r.errorString());
-        case QXmlStreamReader::DTD:
-            // A DTD is where entity declarations (and with them entity expansion bombs) live.
-            fail(QStringLiteral("document type declarations (DTDs) and entity declarations are refused"));
-        case QXmlStreamReader::EntityReference:
-            fail(QStringLiteral("entity references other than the predefined ones are refused"));
-        case QXmlStreamReader::Characters:
-            if (r.text().size() > m_limits.maxTextLength)
-                fail(QStringLiteral("a text longer than %1 characters").arg(m_limits.maxTextLength));
-            break;
-        default:
-            break;
-        }
+        const Token token = r.next();
+        if (token == XmlPull::Characters && r.text().size() > m_limits.maxTextLength &&
+            r.textLength() > m_limits.maxTextLength)
+            fail(QStringLiteral("a text longer than %1 characters").arg(m_limits.maxTextLength));
         return token;
     }
 
@@ -261,35 +341,71 @@ private:
             fail(QStringLiteral("elements nested more than %1 levels deep").arg(m_limits.maxDepth));
     }
 
+    // The text before an element's first child, as UTF-8. Most texts come in one piece that lies in the
+    // document itself: that piece is only pointed at, and bytes are copied only when a second piece comes.
+    struct LeadingText {
+        QByteArrayView view;
+        QByteArray copy;
+        bool copied = false;
+        qsizetype length = -1; // in UTF-16 code units, once counted
+
+        QByteArrayView bytes() const { return copied ? QByteArrayView(copy) : view; }
+    };
+
     // Reads the content of the element just entered through its end tag. Text before the first child
     // element goes to *leadingText (when given); each child element is handed to onChild, which must read
     // it through its own end tag.
-    template <class F> void readContent(QString *leadingText, F &&onChild)
+    template <class F> void readContent(LeadingText *leadingText, F &&onChild)
     {
         bool beforeFirstChild = true;
         for (;;) {
             switch (next()) {
-            case QXmlStreamReader::StartElement:
+            case XmlPull::StartElement:
                 beforeFirstChild = false;
                 enter();
                 onChild();
                 break;
-            case QXmlStreamReader::EndElement:
+            case XmlPull::EndElement:
                 --m_depth;
                 return;
-            case QXmlStreamReader::Characters:
-                if (leadingText && beforeFirstChild) {
-                    if (leadingText->size() + r.text().size() > m_limits.maxTextLength)
-                        fail(QStringLiteral("a text longer than %1 characters").arg(m_limits.maxTextLength));
-                    leadingText->append(r.text());
-                }
+            case XmlPull::Characters:
+                if (leadingText && beforeFirstChild)
+                    addText(*leadingText);
                 break;
-            case QXmlStreamReader::EndDocument:
+            case XmlPull::EndDocument:
                 fail(QStringLiteral("the document ends inside an element"));
-            default:
-                break; // comments, processing instructions
             }
         }
+    }
+
+    void addText(LeadingText &t)
+    {
+        const QByteArrayView piece = r.text();
+        if (t.bytes().isEmpty() && !t.copied && r.textIsStable() && piece.size() <= m_limits.maxTextLength) {
+            t.view = piece; // within the limit: its bytes alone are fewer than the limit's code units
+            return;
+        }
+        if (t.length < 0)
+            t.length = lengthOf(t.bytes());
+        t.length += piece.size() > m_limits.maxTextLength ? r.textLength() : lengthOf(piece);
+        if (t.length > m_limits.maxTextLength)
+            fail(QStringLiteral("a text longer than %1 characters").arg(m_limits.maxTextLength));
+        if (!t.copied) {
+            t.copy = t.view.toByteArray();
+            t.copied = true;
+        }
+        t.copy.append(piece);
+    }
+
+    // UTF-16 code units of UTF-8 bytes.
+    static qsizetype lengthOf(QByteArrayView utf8)
+    {
+        qsizetype units = 0;
+        for (char c : utf8) {
+            const auto u = static_cast<unsigned char>(c);
+            units += ((u & 0xC0) != 0x80) + (u >= 0xF0);
+        }
+        return units;
     }
 
     void skipElement()
@@ -300,7 +416,7 @@ private:
     // The text of a value element; child elements inside it are skipped.
     QString readText(const Path &path)
     {
-        QString text;
+        LeadingText text;
         bool hadChildren = false;
         readContent(&text, [&] {
             hadChildren = true;
@@ -308,7 +424,7 @@ private:
         });
         if (hadChildren)
             note(path, QStringLiteral("elements inside a value are ignored"));
-        return text;
+        return xmlString(text.bytes());
     }
 
     // Per object: which properties have had their element (the first one counts) and where the next
@@ -328,13 +444,21 @@ private:
                !(p.type->kind == TypeKind::Class && isReferenceType(p.type));
     }
 
-    int findProperty(Seen &seen, QStringView name)
+    // Property names are ASCII; an element name with other characters is compared as text, since case
+    // folding can map some of them onto ASCII letters.
+    int findProperty(Seen &seen, QByteArrayView name)
     {
         const size_t n = seen.props.size();
-        if (seen.hint < n && seen.props[seen.hint]->name == name && takesPart(*seen.props[seen.hint]))
+        const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; });
+        const QString wide = ascii ? QString() : xmlString(name);
+        const auto matches = [&](const QString &propName, Qt::CaseSensitivity cs) {
+            return ascii ? propName.compare(QLatin1StringView(name), cs) == 0 : propName.compare(wide, cs) == 0;
+        };
+        if (seen.hint < n && matches(seen.props[seen.hint]->name, Qt::CaseSensitive) &&
+            takesPart(*seen.props[seen.hint]))
             return int(seen.hint);
         for (size_t i = 0; i < n; ++i)
-            if (seen.props[i]->name.compare(name, Qt::CaseInsensitive) == 0 && takesPart(*seen.props[i]))
+            if (matches(seen.props[i]->name, Qt::CaseInsensitive) && takesPart(*seen.props[i]))
                 return int(i);
         return -1;
     }
@@ -348,12 +472,13 @@ private:
     // At the start tag of a child element of `obj`.
     void readProperty(Persistent &obj, Seen &seen, const Path *path)
     {
-        const int index = findProperty(seen, r.qualifiedName());
+        const QByteArrayView name = r.name();
+        const int index = findProperty(seen, name);
         if (index < 0 || seen.done[index]) {
             const Path here{path, nullptr};
             note(here, QStringLiteral("element <%1> %2")
-                           .arg(r.qualifiedName(), index < 0 ? QStringLiteral("matches no property; ignored")
-                                                             : QStringLiteral("appears again; only the first counts")));
+                           .arg(xmlString(name), index < 0 ? QStringLiteral("matches no property; ignored")
+                                                           : QStringLiteral("appears again; only the first counts")));
             skipElement();
             return;
         }
@@ -382,8 +507,11 @@ private:
         switch (t.kind) {
         case TypeKind::String: {
             set(obj, p, Value(text), path);
-            if (!text.isEmpty() && p.get(obj).toString() != text)
-                note(path, QStringLiteral("the text was stored as \"%1\"").arg(p.get(obj).toString()));
+            if (text.isEmpty())
+                return;
+            // A setter that took the text as it is shares its characters: nothing to compare then.
+            if (const QString stored = p.get(obj).toString(); stored.constData() != text.constData() && stored != text)
+                note(path, QStringLiteral("the text was stored as \"%1\"").arg(stored));
             return;
         }
         case TypeKind::Integer:
@@ -431,13 +559,14 @@ private:
         std::optional<Seen> seen;
         if (current && !coll)
             seen.emplace(*current);
-        QString header;
+        LeadingText header;
         int state = 0; // 0: header not judged yet, 1: accepted, -1: element skipped
         int items = 0;
         const auto judge = [&] {
             if (state != 0)
                 return;
-            const QStringView t = QStringView(header).trimmed();
+            const QString whole = xmlString(header.bytes());
+            const QStringView t = QStringView(whole).trimmed();
             const bool ok =
                 current && t.startsWith(u'(') && t.size() >= 2 && t.mid(1, t.size() - 2) == current->className();
             state = ok ? 1 : -1;
@@ -467,7 +596,7 @@ private:
         judge();
     }
 
-    QXmlStreamReader r;
+    XmlPull r;
     XmlReadReport *m_report;
     XmlLimits m_limits;
     int m_depth = 0;
@@ -475,15 +604,13 @@ private:
 
 } // namespace
 
-QByteArray writeObjectXml(const Persistent &root)
+QByteArray writeObjectXml(const Persistent &root, QByteArrayView lineEnd)
 {
-    QString out;
-    {
-        XmlWriter writer(&out);
-        writer.writeRoot(root);
-    }
-    out.append(QStringLiteral("\r\n"));
-    return out.toUtf8();
+    XmlOutput out;
+    XmlWriter(&out, lineEnd).writeRoot(root);
+    out += lineEnd;
+    out.bytes.truncate(out.used);
+    return std::move(out.bytes);
 }
 
 void readObjectXml(QByteArrayView xml, Persistent &root, XmlReadReport *report, const XmlLimits &limits)

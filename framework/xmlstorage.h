@@ -37,7 +37,8 @@ struct XmlReadReport {
 // character reference so that it survives the line-end normalisation of XML readers. Throws Error when a
 // text holds a character that XML cannot carry (control characters other than tab, CR and LF, unpaired
 // surrogates, U+FFFE, U+FFFF), naming the property.
-QByteArray writeObjectXml(const Persistent &root);
+// `lineEnd` replaces CR LF for output meant for a terminal.
+QByteArray writeObjectXml(const Persistent &root, QByteArrayView lineEnd = "\r\n");
 
 // Reads the root element, whatever its name, into `root`:
 // - each property takes the first child element whose name equals its own without regard to case; a

@@ -30,10 +30,45 @@ struct Job {
     bool done = false;
 };
 
+// Block buffers are handed back and reused instead of being allocated per block: a buffer of a megabyte is
+// a memory mapping of its own, and mapping, faulting in and unmapping one per block cost more system time
+// than reading the file. A buffer keeps its allocation across uses (resizing within it moves no bytes).
+class BufferPool {
+public:
+    QByteArray take(qsizetype size)
+    {
+        QByteArray buffer;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_spare.empty()) {
+                buffer = std::move(m_spare.back());
+                m_spare.pop_back();
+            }
+        }
+        buffer.resize(size);
+        return buffer;
+    }
+
+    void give(QByteArray &&buffer)
+    {
+        if (buffer.capacity() == 0)
+            return;
+        std::lock_guard lock(m_mutex);
+        if (m_spare.size() < kMaxSpare)
+            m_spare.push_back(std::move(buffer));
+        buffer = QByteArray();
+    }
+
+private:
+    static constexpr size_t kMaxSpare = 4 * kMaxThreads + 4; // more than are ever in flight at once
+    std::mutex m_mutex;
+    std::vector<QByteArray> m_spare;
+};
+
 // A raw deflate stream, reset for every block.
 class Deflater {
 public:
-    explicit Deflater(int level)
+    Deflater(int level, BufferPool &pool) : m_pool(pool)
     {
         if (deflateInit2(&m_zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             throw Error(QStringLiteral("zlib: cannot start compression"));
@@ -52,7 +87,7 @@ public:
             throw Error(QStringLiteral("zlib: cannot prime the compression window"));
         // A sync flush ends every block but the last on a byte boundary without ending the stream.
         const int flush = job.last ? Z_FINISH : Z_SYNC_FLUSH;
-        job.output.resize(qsizetype(deflateBound(&m_zs, uLong(job.input.size()))) + 64);
+        job.output = m_pool.take(qsizetype(deflateBound(&m_zs, uLong(job.input.size()))) + 64);
         m_zs.next_in = reinterpret_cast<Bytef *>(job.input.data());
         m_zs.avail_in = uInt(job.input.size());
         qsizetype produced = 0;
@@ -68,17 +103,18 @@ public:
             job.output.resize(job.output.size() * 2);
         }
         job.output.resize(produced);
-        job.input = QByteArray();
+        m_pool.give(std::move(job.input));
         job.dictionary = QByteArray();
     }
 
 private:
+    BufferPool &m_pool;
     z_stream m_zs{};
 };
 
 class WorkerPool {
 public:
-    WorkerPool(int threads, int level) : m_level(level)
+    WorkerPool(int threads, int level, BufferPool &buffers) : m_level(level), m_buffers(buffers)
     {
         for (int i = 0; i < threads; ++i)
             m_threads.emplace_back([this] { run(); });
@@ -125,7 +161,7 @@ private:
             }
             try {
                 if (!deflater)
-                    deflater = std::make_unique<Deflater>(m_level);
+                    deflater = std::make_unique<Deflater>(m_level, m_buffers);
                 deflater->compress(*job);
             } catch (...) {
                 job->error = std::current_exception();
@@ -139,6 +175,7 @@ private:
     }
 
     int m_level;
+    BufferPool &m_buffers;
     std::mutex m_mutex;
     std::condition_variable m_work, m_done;
     std::deque<std::shared_ptr<Job>> m_queue;
@@ -146,9 +183,9 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-QByteArray readBlock(const StreamReader &read, qsizetype size)
+QByteArray readBlock(const StreamReader &read, qsizetype size, BufferPool &pool)
 {
-    QByteArray block(size, Qt::Uninitialized);
+    QByteArray block = pool.take(size);
     qsizetype got = 0;
     while (got < size) {
         const qint64 n = read(block.data() + got, size - got);
@@ -184,12 +221,13 @@ qint64 zlibCompressStream(const StreamReader &read, const StreamWriter &write, c
     const char header[2] = {char(cmf), char(flg)};
     write(header, 2);
 
+    BufferPool buffers; // outlives the workers that hand buffers back to it
     std::unique_ptr<WorkerPool> pool;
     std::unique_ptr<Deflater> inline_;
     if (threads > 1)
-        pool = std::make_unique<WorkerPool>(threads, level);
+        pool = std::make_unique<WorkerPool>(threads, level, buffers);
     else
-        inline_ = std::make_unique<Deflater>(level);
+        inline_ = std::make_unique<Deflater>(level, buffers);
     const size_t maxInFlight = size_t(threads) * 2;
     std::deque<std::shared_ptr<Job>> inFlight;
     auto finishOldest = [&] {
@@ -199,15 +237,16 @@ qint64 zlibCompressStream(const StreamReader &read, const StreamWriter &write, c
         if (job->error)
             std::rethrow_exception(job->error);
         write(job->output.constData(), job->output.size());
+        buffers.give(std::move(job->output));
     };
 
     uLong adler = adler32(0, nullptr, 0);
     qint64 total = 0;
-    QByteArray current = readBlock(read, blockSize);
+    QByteArray current = readBlock(read, blockSize, buffers);
     QByteArray previousTail;
     for (;;) {
         // A block is the last one when nothing follows it; only a full block can have a successor.
-        QByteArray next = current.size() == blockSize ? readBlock(read, blockSize) : QByteArray();
+        QByteArray next = current.size() == blockSize ? readBlock(read, blockSize, buffers) : QByteArray();
         auto job = std::make_shared<Job>();
         job->last = next.isEmpty();
         job->dictionary = previousTail;
@@ -224,6 +263,7 @@ qint64 zlibCompressStream(const StreamReader &read, const StreamWriter &write, c
         } else {
             inline_->compress(*job);
             write(job->output.constData(), job->output.size());
+            buffers.give(std::move(job->output));
         }
         if (last)
             break;

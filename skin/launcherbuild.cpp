@@ -26,6 +26,14 @@ constexpr qint64 kMaxInt32 = std::numeric_limits<qint32>::max();
 constexpr qint64 kMaxIconFileSize = 64 << 20;
 constexpr qint64 kCopyChunk = 1 << 20;
 
+Error changedWhileEmbedding(const QString &fileName, qint64 expected)
+{
+    return Error(QStringLiteral("Cannot embed %1: it changed while it was read (its size is no longer the %2 "
+                                "bytes it had); build again once it stays as it is.")
+                     .arg(fileName)
+                     .arg(expected));
+}
+
 class Run {
 public:
     Run(TuForm &form, const BuildRequest &request, BuildObserver *observer)
@@ -151,7 +159,9 @@ std::vector<Run::Item> Run::embeddedItems()
 }
 
 // Header with the length 0, the data streamed from the file, then the length filled in. At most the size
-// the file had when opened is read, so a growing file or a device cannot make the entry endless.
+// the file had when opened is read, so a growing file or a device cannot make the entry endless; a file
+// whose size moves while it is read (shrinks, grows, or differs from the size it was planned with) fails
+// the build, since the launcher would carry a copy that is neither the old file nor the new one.
 void Run::writeEntry(QFile &out, const Item &item, BuildResult &result)
 {
     QFile file;
@@ -160,6 +170,8 @@ void Run::writeEntry(QFile &out, const Item &item, BuildResult &result)
         return;
     }
     const qint64 size = file.size();
+    if (size != item.size)
+        throw changedWhileEmbedding(item.fileName, item.size);
     if (size == 0)
         return;
 
@@ -172,6 +184,14 @@ void Run::writeEntry(QFile &out, const Item &item, BuildResult &result)
         const qint64 n = file.read(buffer, std::min(maxSize, remaining));
         if (n < 0)
             throw Error(QStringLiteral("Cannot read %1: %2").arg(item.fileName, file.errorString()));
+        if (n == 0 && remaining > 0 && maxSize > 0)
+            throw changedWhileEmbedding(item.fileName, size);
+        if (n == 0 && remaining == 0) {
+            // Everything announced is read: the file must end here too.
+            char probe;
+            if (file.read(&probe, 1) != 0 || file.size() != size)
+                throw changedWhileEmbedding(item.fileName, size);
+        }
         remaining -= n;
         m_embedDone += n;
         m_observer->embedProgress(m_embedDone, m_embedTotal);

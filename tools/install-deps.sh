@@ -8,7 +8,7 @@ pkgs=(cmake ninja-build g++ clang clang-format pkg-config make
       zlib1g-dev libssl-dev libcurl4-openssl-dev libxcb1-dev
       libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev
       fonts-wqy-microhei xvfb xauth python3 python3-pyftpdlib
-      gcc-mingw-w64-i686 binutils-mingw-w64-i686 icoutils imagemagick)
+      gcc-mingw-w64-i686 binutils-mingw-w64-i686 icoutils pigz imagemagick)
 if [ "${1:-}" = package ]; then
   pkgs=(dpkg-dev fakeroot file lintian bash-completion g++-mingw-w64-i686-posix)
 fi

@@ -3,6 +3,7 @@
 // that are devices, FIFOs, folders, damaged text or names that are not UTF-8.
 #include "launcherlist/serverlistfile.h"
 #include "platform/atomicfile.h"
+#include "skin/skinfile.h"
 
 #include "qtprint.h"
 #include "tinydisk.h"
@@ -396,6 +397,43 @@ TEST_F(CliFiles, AnEmbeddedFileThatIsNotARegularFileFailsTheBuild)
         QFile::remove(dir.filePath(QStringLiteral("e.exe")));
     }
 }
+
+// One rule for bytes after the root component, whichever command reads the skin: refused with the same
+// message, and nothing written.
+TEST_F(CliFiles, BytesAfterTheRootFailEveryCommandThatReadsTheSkin)
+{
+    write("t.vornskin", vorn::encodeSkinLayers(vorn::decodeSkinLayers(read("s.vornskin")) + "x"));
+    const QList<QStringList> commands = {
+        {"skin", "dump", "t.vornskin"},
+        {"build", "t.vornskin", "--opt", "opt.txt", "-o", "t.exe"},
+#if VORN_TEST_RENDER
+        {"skin", "render", "t.vornskin", "-o", "t.png"},
+#endif
+    };
+    for (const QStringList &command : commands) {
+        SCOPED_TRACE(command.join(u' ').toStdString());
+        const Result r = vorn(command);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains("unexpected bytes after the root component")) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("t.exe"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("t.png"))));
+}
+
+#if VORN_TEST_RENDER
+// A picture that does not fit into the picture budget fails the render by name instead of leaving a hole.
+TEST_F(CliFiles, RenderFailsWhenAPictureIsTooLargeForTheBudget)
+{
+    qputenv("VORN_PICTURE_BUDGET_BYTES", "1000");
+    const Result r = vorn({"skin", "render", "s.vornskin", "-o", "s.png"});
+    qunsetenv("VORN_PICTURE_BUDGET_BYTES");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("vorn skin: 图片过大")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("s.png"))));
+    EXPECT_EQ(vorn({"skin", "render", "s.vornskin", "-o", "s.png"}).code, 0); // within the default budget
+}
+#endif
 
 TEST_F(CliFiles, DamagedTextIsRefusedWithItsLine)
 {
