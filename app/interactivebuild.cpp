@@ -1,6 +1,5 @@
 #include "app/interactivebuild.h"
 
-#include "widgets/dialogs.h"
 #include "app/gameconfigdialog.h"
 #include "framework/componentstream.h"
 #include "framework/error.h"
@@ -10,6 +9,7 @@
 #include "skin/launcherrecords.h"
 #include "skin/launchertemplate.h"
 #include "skin/skinfile.h"
+#include "widgets/dialogs.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -91,6 +91,17 @@ bool InteractiveBuild::start(TuForm &form)
     if (!name || confirmedShortcutName(*name).isEmpty())
         return false;
     game.shortcutName = confirmedShortcutName(*name);
+    // What the channel options refuse is said before the operator is asked where to put the launcher.
+    if (game.channel == 0) {
+        dialogs::information(m_window, buildtext::channelRefused);
+        return false;
+    }
+    try {
+        listAddresses(options.gamelsturl, options.channel);
+    } catch (const Error &e) {
+        dialogs::error(m_window, e.message());
+        return false;
+    }
     Q_EMIT progress(1, kBuildSteps);
     const QString start = m_places.startFolder.isEmpty() ? QDir::currentPath() : m_places.startFolder;
     const QString path =

@@ -2,7 +2,6 @@
 
 #include "app/aboutdialog.h"
 #include "app/application.h"
-#include "widgets/dialogs.h"
 #include "app/documentarea.h"
 #include "app/documenthost.h"
 #include "app/envsettingsdialog.h"
@@ -13,6 +12,7 @@
 #include "app/skinrecovery.h"
 #include "framework/error.h"
 #include "platform/globalhotkey.h"
+#include "widgets/dialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -237,8 +237,10 @@ SkinDocumentWindow *MainWindow::openSkin(const QString &path, bool batch)
     });
     // The program's own default skin is no file of the operator's: it never becomes a recent file.
     connect(document, &SkinDocumentWindow::skinFileUsed, this, [this](const QString &used) {
-        if (used != m_startup.defaultSkinPath)
+        if (used != m_startup.defaultSkinPath) {
             RecentFiles(QStringLiteral("recent/skins")).add(used);
+            fillRecentMenu(); // a disabled menu never opens to refresh itself
+        }
     });
     QPointer<SkinDocumentWindow> guard(document);
     if (!document->loadSkin(path, batch)) {
@@ -257,8 +259,10 @@ SkinDocumentWindow *MainWindow::openSkin(const QString &path, bool batch)
 
 void MainWindow::openLauncherList(const QString &path)
 {
-    if (!path.isEmpty() && QFileInfo(path).isFile())
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
         RecentFiles(QStringLiteral("recent/lists")).add(path);
+        fillRecentMenu();
+    }
     m_documents->openLauncherList(this, path);
 }
 

@@ -1,6 +1,7 @@
 #include "propedit/propertytree.h"
 
 #include "framework/error.h"
+#include "propedit/colorchoice.h"
 #include "propedit/editorservices.h"
 
 #include <QComboBox>
@@ -35,6 +36,17 @@ PropertyTree::PropertyTree(PropertiesManager &manager, PropertiesManager::Page p
         for (PropertyNode *n = nodeOf(now); n; n = n->parent)
             m_focused.prepend(n->editor->prop().name);
         showEditor(now);
+    });
+    // One click on a value starts editing it, as in the inspector.
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int column) {
+        if (column != 1 || item != m_editorItem || !m_editor)
+            return;
+        if (auto *edit = m_editor->findChild<QLineEdit *>(); edit && !edit->isReadOnly()) {
+            edit->setFocus(Qt::MouseFocusReason);
+            edit->selectAll();
+        } else if (auto *combo = m_editor->findChild<QComboBox *>()) {
+            combo->setFocus(Qt::MouseFocusReason);
+        }
     });
     // The manager rebuilds its displays when a row opens or closes: not from inside the tree's own signal.
     auto expand = [this](QTreeWidgetItem *item, bool open) {
@@ -97,6 +109,9 @@ void PropertyTree::refreshValues()
             QString text;
             node->editor->readEditText(text);
             item->setText(1, text);
+            // Colour rows show the colour, a system colour as the Windows desktop draws it.
+            if (node->editor->dialog() == DialogKind::Color && node->editor->valuesAgree())
+                item->setIcon(1, QIcon(colorSwatch(std::int32_t(node->editor->value().toInt()), 12)));
         }
         for (int i = 0; i < item->childCount(); ++i)
             show(item->child(i));
