@@ -412,7 +412,7 @@ TEST(Language, QtsOwnDialogsSpeakChinese)
 {
     ASSERT_NE(dynamic_cast<Application *>(qApp), nullptr); // the program's application loaded the translation
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
-    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围:"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
     QColorDialog colours;
     bool chinese = false;
     for (QPushButton *b : colours.findChildren<QPushButton *>())

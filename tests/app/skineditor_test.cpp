@@ -147,6 +147,9 @@ TEST_F(SkinEditor, AValueTypedButNotConfirmedIsWrittenOrRefusedBeforeCloseSavePr
     EXPECT_FALSE(QFileInfo::exists(path("never.vornskin")));
     EXPECT_EQ(view->form()->width(), 420);
 
+    view->build().setQuestions({[](QWidget *, const QString &, int, int) { return std::optional<QString>(); },
+                                [](QWidget *, const QString &) { return QString(); },
+                                [](QWidget *, const QString &) {}});
     for (const char *command : {"预览皮肤效果", "生成登陆器"}) {
         typeWidth("430");
         boxes.shown.clear();
@@ -154,7 +157,6 @@ TEST_F(SkinEditor, AValueTypedButNotConfirmedIsWrittenOrRefusedBeforeCloseSavePr
         view->command(QString::fromUtf8(command))->trigger();
         EXPECT_EQ(view->form()->width(), 430) << command;
         view->document().undoStack()->undo();
-        view->build().cancel();
     }
 }
 
