@@ -1,4 +1,4 @@
-# The two commands of the README: `make run` and `make test`.
+# The two commands of the README: `make run` and `make test`; `make package` builds the Debian package.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 180
 CMAKE_GEN  := -G Ninja
 
-.PHONY: deps build run test test-asan fuzz bench clean
+.PHONY: deps build run test test-asan fuzz bench package package-deps package-check windows-check clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -28,6 +28,22 @@ test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVORN_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# The Debian package, written into $(BUILD) by CPack (packaging/CMakeLists.txt); built from the same build
+# folder as `make test`, so after the tests it only installs and packs.
+package-deps:
+	@bash tools/install-deps.sh package
+
+package: build package-deps
+	cmake --build $(BUILD) --target package
+
+# What CI checks after the tests: the package's contents, lintian, the programs run from an unpacked copy;
+# and that the platform layer parses for Windows.
+package-check: package
+	bash tools/check-package.sh $(BUILD)
+
+windows-check: package-deps
+	bash tools/check-windows-syntax.sh
 
 # Long fuzz runs, separate from the test suite (which only replays the corpora).
 fuzz: deps

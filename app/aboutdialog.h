@@ -1,5 +1,7 @@
 #pragma once
 // The about window: the product banner and the version of the program.
+#include "vornversion.h"
+
 #include <QDialog>
 
 namespace vorn {
@@ -9,7 +11,7 @@ class AboutDialog : public QDialog {
 public:
     explicit AboutDialog(QWidget *parent = nullptr);
 
-    static QString version() { return QStringLiteral("2020.12.28"); }
+    static QString version() { return QStringLiteral(VORN_VERSION); }
 };
 
 // The banner at the top of the about window, drawn rather than carried as a picture.

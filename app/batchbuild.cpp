@@ -1,12 +1,12 @@
 #include "app/batchbuild.h"
 
 #include "app/application.h"
-#include "widgets/dialogs.h"
 #include "framework/error.h"
 #include "skin/channeloptions.h"
 #include "skin/launcherbuild.h"
 #include "skin/launcherform.h"
 #include "skin/launchertemplate.h"
+#include "widgets/dialogs.h"
 
 #include <QCoreApplication>
 

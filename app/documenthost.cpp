@@ -1,9 +1,5 @@
 #include "app/documenthost.h"
 
-#include "widgets/dialogs.h"
-#include "app/skinformview.h"
-#include "listeditor/serverlisteditor.h"
-
 #include <QCloseEvent>
 #include <QFileInfo>
 
@@ -31,28 +27,6 @@ void DocumentWindow::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
-}
-
-namespace {
-
-class ProgramDocuments : public DocumentHost {
-public:
-    SkinDocumentWindow *createSkinDocument(QWidget *parent) override { return new SkinFormView(parent); }
-
-    void openLauncherList(QWidget *parent, const QString &path) override
-    {
-        TFrmServerList editor(parent);
-        if (!path.isEmpty())
-            editor.openFile(path);
-        editor.exec();
-    }
-};
-
-} // namespace
-
-std::unique_ptr<DocumentHost> createDocumentHost()
-{
-    return std::make_unique<ProgramDocuments>();
 }
 
 } // namespace vorn

@@ -76,7 +76,4 @@ public:
     virtual void openLauncherList(QWidget *parent, const QString &path) = 0;
 };
 
-// The program's own documents: skins shown in a SkinFormView, launcher lists in the modal list editor.
-std::unique_ptr<DocumentHost> createDocumentHost();
-
 } // namespace vorn

@@ -1,9 +1,9 @@
 #include "app/embeddedfilesdialog.h"
 
-#include "widgets/dialogs.h"
 #include "designer/skindocument.h"
 #include "framework/error.h"
 #include "skin/launcherform.h"
+#include "widgets/dialogs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "app/envsettingsdialog.h"
 
 #include "app/application.h"
-#include "widgets/dialogs.h"
 #include "app/ideconfig.h"
 #include "framework/error.h"
+#include "widgets/dialogs.h"
 
 #include <QDir>
 #include <QGridLayout>

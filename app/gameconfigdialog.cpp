@@ -1,7 +1,7 @@
 #include "app/gameconfigdialog.h"
 
-#include "widgets/dialogs.h"
 #include "skin/launcherrecords.h"
+#include "widgets/dialogs.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

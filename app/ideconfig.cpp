@@ -72,7 +72,8 @@ void IDEConfig::save() const
     QString error;
     if (!file.open(&error) || file.device().write(bytes) != bytes.size() || !file.commit(&error))
         throw Error(QStringLiteral("无法写入 %1：%2")
-                        .arg(QDir::toNativeSeparators(path), error.isEmpty() ? file.device().errorString() : error));
+                        .arg(QDir::toNativeSeparators(path),
+                             error.isEmpty() ? AtomicFile::writeErrorText(file.device()) : error));
 }
 
 QString IDEConfig::load()

@@ -177,11 +177,15 @@ void MainWindow::startUp()
 {
     // A command-line document that is not there counts as none: the operator lands on the default skin.
     const QString &argument = m_startup.argument;
-    if (!argument.isEmpty() && QFileInfo(argument).isFile())
+    const bool named = !argument.isEmpty() && QFileInfo(argument).isFile();
+    if (named)
         openDocument(argument, true);
     else if (SkinDocumentWindow *d = openSkin(m_startup.defaultSkinPath, false))
         d->setTemplate(true); // the program's own copy: saving asks where to keep the design
-    offerRecovery();
+    // A batch start (a skin named at start) is a script's build: it asks nothing, and the recovery files
+    // wait, untouched, for the operator's next start.
+    if (!(named && documentTypeOf(argument) == DocumentType::Skin))
+        offerRecovery();
 }
 
 void MainWindow::offerRecovery()

@@ -1,10 +1,10 @@
 #include "app/program.h"
 
 #include "app/application.h"
-#include "app/documenthost.h"
 #include "app/handoff.h"
 #include "app/ideconfig.h"
 #include "app/mainwindow.h"
+#include "app/programdocuments.h"
 #include "framework/error.h"
 #include "platform/globalhotkey.h"
 #include "platform/processtempfolder.h"

@@ -17,6 +17,7 @@
 #include "propedit/propertygrid.h"
 #include "skin/launcherform.h"
 #include "skin/preview.h"
+#include "vornversion.h"
 #include "widgets/dialogs.h"
 
 #include <QAction>
@@ -46,6 +47,18 @@ SkinFormView::SkinFormView(QWidget *parent)
       m_designer(std::make_unique<FormDesigner>(*m_doc)), m_recoveryId(SkinRecovery::newId())
 {
     setWindowTitle(QStringLiteral("登陆器皮肤编辑"));
+    setupPanes();
+    setupEditors();
+    setupCommands();
+    followDocumentAndBuild();
+    startDesign();
+    updateTitle();
+    updateCommands();
+}
+
+// The inspector with the component picker above it, the design surface, the palette, the status bar.
+void SkinFormView::setupPanes()
+{
     m_surface = new DesignSurface(this);
     m_inspector = new PropertyGrid;
     m_inspector->setDocument(m_doc.get());
@@ -86,7 +99,11 @@ SkinFormView::SkinFormView(QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(split, 1);
     layout->addWidget(createStatusBar());
+}
 
+// The designer's messages, what the inspector shows, and the component editors with their services.
+void SkinFormView::setupEditors()
+{
     m_designer->setMessageReporter([this](const QString &text) { dialogs::information(this, text); });
     // The inspector shows what the designer selects (the properties all selected components share).
     connect(m_designer.get(), &FormDesigner::selectionChanged, this, [this] {
@@ -104,7 +121,11 @@ SkinFormView::SkinFormView(QWidget *parent)
                                : dialogs::openFileName(parent, title, QString(), filter);
         return f.isEmpty() ? QStringList() : QStringList{f};
     };
+}
 
+// The toolbar's commands: files, undo, preview and build, layout, view, close.
+void SkinFormView::setupCommands()
+{
     auto action = [this](const QString &text, const QKeySequence &key, auto slot) {
         auto *a = new QAction(text, this);
         a->setToolTip(text);
@@ -159,8 +180,8 @@ SkinFormView::SkinFormView(QWidget *parent)
                                                    {"底部对齐", layout::AlignBottoms},
                                                    {"左对齐", layout::AlignLefts},
                                                    {"右对齐", layout::AlignRights},
-                                                   {"水平居中", 4},
-                                                   {"垂直居中", 5},
+                                                   {"水平居中", layout::AlignVerticalCentres},
+                                                   {"垂直居中", layout::AlignHorizontalCentres},
                                                    {"相同宽度", layout::SameWidth},
                                                    {"相同高度", layout::SameHeight}};
     for (const auto &[text, code] : aligns) {
@@ -173,6 +194,17 @@ SkinFormView::SkinFormView(QWidget *parent)
         });
     }
 
+    QAction *closeAction = action(QStringLiteral("关闭"), {}, &SkinFormView::closeDocument);
+
+    m_toolBar = {newAction, openAction,  m_saveAction,    saveAsAction,  separator(), undo,
+                 redo,      separator(), m_previewAction, m_embedAction, compile,     separator()};
+    m_toolBar << m_alignActions;
+    m_toolBar << separator() << viewCommands() << m_editors->dockAction() << closeAction;
+}
+
+// Snapping, the ruler and the zoom.
+QList<QAction *> SkinFormView::viewCommands()
+{
     auto *snap = new QAction(QStringLiteral("吸附对齐"), this);
     snap->setToolTip(QStringLiteral("拖动时吸附到相邻控件和窗体的边与中线（按住 Alt 暂不吸附）"));
     snap->setCheckable(true);
@@ -196,13 +228,12 @@ SkinFormView::SkinFormView(QWidget *parent)
     });
     auto *zoom = new QWidgetAction(this);
     zoom->setDefaultWidget(m_zoomBox);
-    QAction *closeAction = action(QStringLiteral("关闭"), {}, &SkinFormView::closeDocument);
+    return {snap, m_rulerAction, zoom};
+}
 
-    m_toolBar = {newAction, openAction,  m_saveAction,    saveAsAction,  separator(), undo,
-                 redo,      separator(), m_previewAction, m_embedAction, compile,     separator()};
-    m_toolBar << m_alignActions;
-    m_toolBar << separator() << snap << m_rulerAction << zoom << m_editors->dockAction() << closeAction;
-
+// The title and commands follow the document; the status bar follows the build; recovery runs on a timer.
+void SkinFormView::followDocumentAndBuild()
+{
     connect(m_doc.get(), &SkinDocument::modifiedChanged, this, [this](bool modified) {
         updateTitle();
         updateCommands();
@@ -248,10 +279,6 @@ SkinFormView::SkinFormView(QWidget *parent)
     m_autosave.setInterval(SkinRecovery::kIntervalMs);
     connect(&m_autosave, &QTimer::timeout, this, &SkinFormView::autosave);
     m_autosave.start();
-
-    startDesign();
-    updateTitle();
-    updateCommands();
 }
 
 SkinFormView::~SkinFormView()
@@ -273,7 +300,7 @@ QWidget *SkinFormView::createStatusBar()
 {
     auto *bar = new QStatusBar;
     bar->setSizeGripEnabled(false);
-    auto *version = new QLabel(QStringLiteral("版本: 2020.12.28"));
+    auto *version = new QLabel(QStringLiteral("版本: " VORN_VERSION));
     version->setAlignment(Qt::AlignCenter);
     version->setMinimumWidth(120);
     m_buildInfo = new QLabel;

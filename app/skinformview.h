@@ -70,6 +70,11 @@ public:
     void buildLauncher();
 
 private:
+    void setupPanes();
+    void setupEditors();
+    void setupCommands();
+    QList<QAction *> viewCommands();
+    void followDocumentAndBuild();
     void preview();
     void closeDocument();
     void startDesign();

@@ -5,7 +5,6 @@
 // - building a launcher with 1 GB of embedded files from the tab while the event loop runs: the longest
 //   time the loop is blocked (counter max_block_ms) should stay under 100 ms.
 // VORN_BENCH_EDITOR_MB sets the embedded size in MB (default 1024).
-#include "widgets/dialogs.h"
 #include "app/interactivebuild.h"
 #include "app/skinformview.h"
 #include "skin/channeloptions.h"
@@ -14,6 +13,7 @@
 #include "skin/launcherform.h"
 #include "skin/peers/peerbase.h"
 #include "skin/skinfile.h"
+#include "widgets/dialogs.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -3,8 +3,8 @@
 #include "cli/cliargs.h"
 #include "cli/output.h"
 #include "framework/error.h"
-#include "skin/channeloptions.h"
 #include "platform/inputfile.h"
+#include "skin/channeloptions.h"
 #include "skin/launcherbuild.h"
 #include "skin/launcherform.h"
 #include "skin/launchertemplate.h"
@@ -80,8 +80,14 @@ int build(const QStringList &argv)
         return usageError("build", QStringLiteral("a launcher cannot be written to standard output; name a file"),
                           kUsage);
     const QString outputPath = !output.isEmpty() ? output : defaultLauncherPath(QDir::currentPath(), game.shortcutName);
-    const QStringList inputs{a.positional[0], a.values.value(QStringLiteral("template")),
-                             a.values.value(QStringLiteral("icon")), optPath};
+    // The inputs named by default count as much as the named ones: the template of VORN_LAUNCHER_TEMPLATE
+    // and ICON.ico in the current folder are read by the build as well.
+    const QString templatePath = a.values.contains(QStringLiteral("template"))
+                                     ? a.values.value(QStringLiteral("template"))
+                                     : launcherTemplatePath();
+    const QString iconPath =
+        a.values.contains(QStringLiteral("icon")) ? a.values.value(QStringLiteral("icon")) : BuildRequest().iconPath;
+    const QStringList inputs{a.positional[0], templatePath, iconPath, optPath};
     if (const QString problem = outputOverInput(outputPath, inputs); !problem.isEmpty())
         return fail("build", problem);
 
@@ -104,7 +110,7 @@ int build(const QStringList &argv)
     const BuildResult result = buildLauncher(*form, request, &reporter);
     if (!result.built)
         return fail("build", QStringLiteral("no launcher was built"));
-    return writeStdout(QDir::toNativeSeparators(request.outputPath).toUtf8() + '\n')
+    return writeStdout(outputText(QDir::toNativeSeparators(request.outputPath)) + '\n')
                ? 0
                : fail("build", QStringLiteral("cannot write the output"));
 }

@@ -1,6 +1,7 @@
 #include "cli/cliargs.h"
 
 #include "framework/error.h"
+#include "platform/filenames.h"
 
 #include <cstdio>
 
@@ -82,9 +83,9 @@ Subcommand missingCommand(const char *command)
 int fail(const char *command, const QString &message, int code)
 {
     if (*command)
-        std::fprintf(stderr, "vorn %s: %s\n", command, message.toLocal8Bit().constData());
+        std::fprintf(stderr, "vorn %s: %s\n", command, outputText(message).constData());
     else
-        std::fprintf(stderr, "vorn: %s\n", message.toLocal8Bit().constData());
+        std::fprintf(stderr, "vorn: %s\n", outputText(message).constData());
     return code;
 }
 
@@ -99,6 +100,13 @@ int printUsage(const char *usage)
 {
     std::fputs(usage, stdout);
     return 0;
+}
+
+QByteArray outputText(const QString &text)
+{
+    // The escapes that stand for bytes of file names that are not UTF-8 become those bytes again, so a
+    // printed path names the file (a script can use it) instead of showing question marks.
+    return encodeFileName(text);
 }
 
 bool writeStdout(const QByteArray &bytes)

@@ -37,6 +37,8 @@ int fail(const char *command, const QString &message, int code = 1);
 int usageError(const char *command, const QString &message, const char *usage);
 int printUsage(const char *usage);
 bool isHelp(const QString &arg);
+// A text to print: UTF-8, with the bytes of file names that are not UTF-8 as they are (filenames.h).
+QByteArray outputText(const QString &text);
 // Writes to stdout; false when the output could not be written.
 bool writeStdout(const QByteArray &bytes);
 

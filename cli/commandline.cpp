@@ -5,6 +5,7 @@
 #include "cli/list_command.h"
 #include "cli/opt_command.h"
 #include "cli/skin_command.h"
+#include "vornversion.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +17,7 @@
 #endif
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -39,8 +41,21 @@ const char kUsage[] = "usage: vorn <group> <command> [options]\n"
                       "  vorn list encode XMLFILE -o FILE  write a launcher list from XML\n"
                       "  vorn list new -o FILE             write a new default launcher list\n"
                       "  vorn list fetch LIST --item N [-o FILE]  download one update item of a list\n"
+                      "  vorn --version                    print the version\n"
                       "\n"
                       "Each command takes --help. Exit code 0 on success, 1 on failure, 2 on a usage error.\n";
+
+// Standard error carries the program's own words only. Qt's remarks about its surroundings (a missing
+// XDG_RUNTIME_DIR, font or plugin notes of the offscreen drawing) mean nothing to a script reading the
+// output; VORN_QT_MESSAGES=1 shows them for debugging. Fatal messages always show: the process ends on them.
+void ownWordsOnly(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    static const bool all = qEnvironmentVariableIntValue("VORN_QT_MESSAGES") != 0;
+    if (type != QtFatalMsg && !all && !message.startsWith(QLatin1String("vorn")))
+        return;
+    std::fprintf(stderr, "%s\n", outputText(message).constData());
+    std::fflush(stderr);
+}
 
 bool names(int argc, char **argv, const char *group, const char *command)
 {
@@ -48,6 +63,11 @@ bool names(int argc, char **argv, const char *group, const char *command)
 }
 
 } // namespace
+
+void keepStandardErrorForOwnWords()
+{
+    qInstallMessageHandler(ownWordsOnly);
+}
 
 bool isExtraCommand(int argc, char **argv)
 {
@@ -73,6 +93,8 @@ int runCommandLine(QStringList args, const ExtraCommands &extra)
     const QString group = args.takeFirst();
     if (isHelp(group))
         return printUsage(kUsage);
+    if (group == QLatin1String("--version"))
+        return printUsage("vorn " VORN_VERSION "\n");
     if (group == QLatin1String("skin"))
         return runSkinCommand(args, extra.skinRender);
     if (group == QLatin1String("opt"))

@@ -27,6 +27,10 @@ bool isDrawingCommand(int argc, char **argv);
 // first thing by both programs.
 void returnBigBuffersWhenFreed();
 
+// Lets only the program's own messages (and fatal ones) reach standard error; called first by both
+// programs, before Qt can remark on anything.
+void keepStandardErrorForOwnWords();
+
 // Runs the command named by `args` (the process arguments without the program) and returns the exit code.
 int runCommandLine(QStringList args, const ExtraCommands &extra);
 

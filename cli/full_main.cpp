@@ -14,6 +14,7 @@
 int main(int argc, char **argv)
 {
     vorn::cli::returnBigBuffersWhenFreed();
+    vorn::cli::keepStandardErrorForOwnWords();
     std::unique_ptr<QCoreApplication> app;
 #ifdef VORN_HAVE_GUI
     // Only drawing needs the widget library; it draws offscreen, so no display is ever needed.

@@ -1,8 +1,10 @@
 #include "cli/list_fetch_command.h"
 
 #include "cli/cliargs.h"
+#include "cli/output.h"
 #include "framework/error.h"
 #include "launcherlist/serverlistfile.h"
+#include "platform/processtempfolder.h"
 #include "sources/pagescan.h"
 #include "sources/updatetool.h"
 
@@ -19,13 +21,15 @@ const char kUsage[] = "usage: vorn list fetch LIST --item N [-o FILE]\n"
                       "the way a launcher does: HTTP, FTP, the picture album or a cloud-disk share page. Prints the\n"
                       "resolved address, the size, the MD5 and whether it matches the item's MD5 value. With -o the\n"
                       "file is saved as FILE (replaced only by a complete, checked download); without it the download\n"
-                      "is only checked. Exit code 1, with a message, on any failure, an MD5 mismatch included.\n"
+                      "is only checked. FILE follows the rules of every output: only a regular file is replaced,\n"
+                      "never the list itself. Exit code 1, with a message, on any failure, an MD5 mismatch included.\n"
                       "Hosts and limits: VORN_ALBUM_HOST, VORN_360_HOST, VORN_DOWNLOAD_CONNECT_SECONDS,\n"
-                      "VORN_DOWNLOAD_STALL_SECONDS, VORN_DOWNLOAD_MAX_BYTES.\n";
+                      "VORN_DOWNLOAD_STALL_SECONDS, VORN_DOWNLOAD_DEADLINE_SECONDS, VORN_DOWNLOAD_MIN_RATE,\n"
+                      "VORN_DOWNLOAD_MAX_BYTES.\n";
 
 void printLine(const QString &line)
 {
-    const QByteArray bytes = (line + u'\n').toLocal8Bit();
+    const QByteArray bytes = outputText(line + u'\n');
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
 }
 
@@ -46,6 +50,13 @@ int runListFetch(const QStringList &args)
         return usageError("list", QStringLiteral("--item N expected, N counted from 1"), kUsage);
 
     const QString path = a.positional[0];
+    const QString output = a.values.value(QStringLiteral("output"));
+    if (a.values.contains(QStringLiteral("output")) && output.isEmpty())
+        return usageError("list", QStringLiteral("-o needs a file name"), kUsage);
+    if (isStdout(output))
+        return usageError("list", QStringLiteral("a download is not written to standard output; name a file"), kUsage);
+    if (const QString problem = outputOverInput(output, {path}); !problem.isEmpty())
+        return fail("list", problem);
     TServerInfo info;
     try {
         if (!loadListFile(path, info))
@@ -59,7 +70,11 @@ int runListFetch(const QStringList &args)
                     QStringLiteral("%1 has %2 update items; there is no item %3").arg(path).arg(count).arg(number));
     TUpdateItem *item = info.updateItems()->item(number - 1);
 
-    std::unique_ptr<TUpdateTool> tool = CreateUpdateTool(item, a.values.value(QStringLiteral("output")));
+    // Without -o the download only lands in this process's own temporary folder, which goes with it,
+    // also when the run is killed (the next run that makes such a folder removes it).
+    ProcessTempFolder scratch;
+    const QString target = !output.isEmpty() ? output : scratch.filePath(QStringLiteral("download"));
+    std::unique_ptr<TUpdateTool> tool = CreateUpdateTool(item, target);
     if (!tool)
         return fail("list", QStringLiteral("item %1 has a download method without a tool").arg(number));
     if (isatty(fileno(stderr))) {
@@ -84,7 +99,7 @@ int runListFetch(const QStringList &args)
                   : code.compare(tool->Md5Text(), Qt::CaseInsensitive) == 0
                       ? QStringLiteral("code: matches")
                       : QStringLiteral("code: differs (%1)").arg(code));
-        if (ok && !tool->DeleteTempFile)
+        if (ok && !output.isEmpty())
             printLine(QStringLiteral("saved: %1").arg(tool->TempFileName));
         std::fflush(stdout);
     }

@@ -8,6 +8,7 @@
 int main(int argc, char **argv)
 {
     vorn::cli::returnBigBuffersWhenFreed();
+    vorn::cli::keepStandardErrorForOwnWords();
     QCoreApplication app(argc, argv);
     if (vorn::cli::isExtraCommand(argc, argv))
         return vorn::cli::handOffToFullProgram(argc, argv);

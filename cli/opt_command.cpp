@@ -3,9 +3,9 @@
 #include "cli/cliargs.h"
 #include "cli/output.h"
 #include "framework/error.h"
-#include "skin/channeloptions.h"
 #include "platform/inputfile.h"
 #include "platform/textfile.h"
+#include "skin/channeloptions.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>

@@ -81,7 +81,9 @@ int pack(const QStringList &argv)
     if (const QString problem = outputOverInput(output, {a.positional[0]}); !problem.isEmpty())
         return fail("skin", problem);
     // The text is mapped and given back as it is read: for a skin with big pictures it is more than twice
-    // their size in hex digits, and the stream made from it is as large as they are.
+    // their size in hex digits, and the stream made from it is as large as they are. Read into memory
+    // instead, it would cost that text on top of the stream; the mapping is guarded against the file being
+    // cut short meanwhile (see MappedFile), and a text that changed is refused below.
     MappedFile file;
     QString error;
     // The text of the largest stream a skin may hold: hex digits take about 2.3 times the bytes.
@@ -101,11 +103,21 @@ int pack(const QStringList &argv)
     } catch (const Error &e) {
         parseError = e.message();
     }
+    // A text changed while it was read (cut short under the mapping, or rewritten) is neither the old text nor
+    // the new one: whatever was made of it, nothing is written. Asked first, since the change may be what
+    // any other error comes from.
+    const auto changed = [&] {
+        return fail("skin", QStringLiteral("%1 changed while it was read; nothing was written").arg(a.positional[0]));
+    };
+    if (!file.intact())
+        return changed();
     // Decoding turns a damaged byte into U+FFFD, which must not go into the skin without a word. The damage
     // is named before any error it may have led to; the text is gone through again only to find its line.
     if (replacedInvalid || !parseError.isEmpty())
         if (const qsizetype line = textfile::invalidUtf8Line(text, release))
-            return fail("skin", QStringLiteral("%1: line %2 is not valid UTF-8").arg(a.positional[0]).arg(line));
+            return file.intact()
+                       ? fail("skin", QStringLiteral("%1: line %2 is not valid UTF-8").arg(a.positional[0]).arg(line))
+                       : changed();
     if (!parseError.isEmpty())
         return fail("skin", QStringLiteral("%1: %2").arg(a.positional[0], parseError));
     file.close();

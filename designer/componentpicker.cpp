@@ -51,26 +51,18 @@ ComponentPicker::ComponentPicker(QWidget *parent) : QComboBox(parent)
     setItemDelegate(new PickerDelegate(this));
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(this, &QComboBox::activated, this, [this](int index) {
-        if (m_following || !m_designer)
+        if (m_following || !m_link.designer())
             return;
         if (Component *c = componentAt(index))
-            m_designer->selectOnly(c); // the keyboard focus stays here
+            m_link.designer()->selectOnly(c); // the keyboard focus stays here
     });
 }
 
 void ComponentPicker::setDesigner(FormDesigner *designer)
 {
-    if (designer == m_designer)
+    if (!m_link.follow(
+            designer, this, [this](const ChangeEvent &e) { onChange(e); }, [this] { followSelection(); }))
         return;
-    for (const auto &c : m_connections)
-        disconnect(c);
-    m_connections.clear();
-    m_designer = designer;
-    if (designer) {
-        m_connections << connect(&designer->document(), &SkinDocument::changed, this, &ComponentPicker::onChange)
-                      << connect(designer, &FormDesigner::selectionChanged, this, &ComponentPicker::followSelection)
-                      << connect(designer, &FormDesigner::designBegun, this, &ComponentPicker::refill);
-    }
     refill();
 }
 
@@ -91,8 +83,9 @@ void ComponentPicker::refill()
 {
     m_following = true;
     clear();
-    if (m_designer && m_designer->form()) {
-        TuForm *form = m_designer->form();
+    FormDesigner *designer = m_link.designer();
+    m_listed = designer ? designer->form() : nullptr;
+    if (TuForm *form = designer ? designer->form() : nullptr) {
         addItem(form->name(), QVariant::fromValue<void *>(form));
         for (Component *c : form->components())
             addItem(c->name(), QVariant::fromValue<void *>(c));
@@ -108,11 +101,13 @@ void ComponentPicker::onChange(const ChangeEvent &e)
         if (!e.component) {
             m_following = true;
             clear(); // the form goes; the designer's next start fills the list again
+            m_listed = nullptr;
             m_following = false;
         }
         return;
     case ChangeEvent::Inserted:
-        if (m_designer && m_designer->form() && e.component->owner() == m_designer->form() && indexOf(e.component) < 0)
+        if (FormDesigner *d = m_link.designer();
+            d && d->form() && e.component->owner() == d->form() && indexOf(e.component) < 0)
             addItem(e.component->name(), QVariant::fromValue<void *>(e.component));
         return;
     case ChangeEvent::Removed:
@@ -133,9 +128,12 @@ void ComponentPicker::onChange(const ChangeEvent &e)
 
 void ComponentPicker::followSelection()
 {
-    if (!m_designer)
+    FormDesigner *designer = m_link.designer();
+    if (!designer)
         return;
-    const auto &sel = m_designer->selection();
+    if (designer->form() != m_listed)
+        return refill(); // the designer started (or stopped) designing a form: list that one
+    const auto &sel = designer->selection();
     m_following = true;
     setCurrentIndex(sel.size() == 1 ? indexOf(sel.front()) : -1);
     m_following = false;

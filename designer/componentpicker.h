@@ -2,8 +2,9 @@
 // The drop-down above the inspector that names every component of the designed form: the form first,
 // then the components it owns, in that order; new ones are appended. It follows the document (inserts,
 // removals, renames) and the designer's selection, and choosing an item selects that component.
+#include "designer/designerlink.h"
+
 #include <QComboBox>
-#include <QPointer>
 
 namespace vorn {
 
@@ -26,8 +27,8 @@ private:
     void followSelection();
     int indexOf(const Component *c) const;
 
-    QPointer<FormDesigner> m_designer;
-    QList<QMetaObject::Connection> m_connections;
+    DesignerLink m_link;
+    const Component *m_listed = nullptr; // the form the list was filled from
     bool m_following = false;
 };
 

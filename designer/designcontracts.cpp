@@ -123,31 +123,4 @@ void registerSelectionEditor(const ClassInfo *cls, const PropertyEditorFactory &
         registrationHooks().selectionEditor(cls, editor);
 }
 
-namespace {
-std::vector<std::shared_ptr<IDesignNotification>> &sinks()
-{
-    static std::vector<std::shared_ptr<IDesignNotification>> list;
-    return list;
-}
-} // namespace
-
-void registerDesignNotification(const std::shared_ptr<IDesignNotification> &sink)
-{
-    if (sink)
-        sinks().push_back(sink);
-}
-
-void unregisterDesignNotification(const std::shared_ptr<IDesignNotification> &sink)
-{
-    auto &list = sinks();
-    const auto it = std::find(list.begin(), list.end(), sink);
-    if (it != list.end())
-        list.erase(it);
-}
-
-std::vector<std::shared_ptr<IDesignNotification>> designNotifications()
-{
-    return sinks();
-}
-
 } // namespace vorn

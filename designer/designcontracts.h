@@ -1,8 +1,8 @@
 #pragma once
 // The contracts through which the designer, the property editors, the component editors, the design
 // windows and the component picker talk without knowing each other's classes, and the registration hub
-// through which editors and notification sinks are registered. Shared ownership stands in for reference
-// counting; dynamic_cast stands in for asking an object whether it supports a contract.
+// through which editors are registered. Shared ownership stands in for reference counting; dynamic_cast
+// stands in for asking an object whether it supports a contract.
 #include "framework/component.h"
 
 #include <functional>
@@ -97,14 +97,6 @@ private:
     Persistent *m_object;
 };
 
-// Told by the designer of changes; design windows implement it.
-class IDesignNotification {
-public:
-    virtual ~IDesignNotification() = default;
-    virtual void itemsModified(IDesigner *) {}
-    virtual void designerClosed(IDesigner *, bool /*goingDormant*/) {}
-};
-
 // The component picker's contract.
 class IComponentsMonitor {
 public:
@@ -118,7 +110,8 @@ public:
 class IDesigner {
 public:
     virtual ~IDesigner() = default;
-    // Tells notification sinks and the designer's host that the design changed.
+    // A property editor wrote something: the designer draws its handles anew (a control may have moved).
+    // Windows hear of the change itself from the document.
     virtual void modified() = 0;
     virtual void getSelections(IDesignerSelections &list) const = 0;
     virtual void selectComponent(Persistent *object) = 0;
@@ -158,11 +151,5 @@ void registerPropertyEditor(const TypeInfo *type, const ClassInfo *cls, const QS
                             const PropertyEditorFactory &editor);
 void registerComponentEditor(const ClassInfo *cls, const PropertyEditorFactory &editor);
 void registerSelectionEditor(const ClassInfo *cls, const PropertyEditorFactory &editor);
-
-// The process-wide list of notification sinks, in registration order. Registering the same sink twice
-// gives two entries; unregistering removes the first entry holding it.
-void registerDesignNotification(const std::shared_ptr<IDesignNotification> &sink);
-void unregisterDesignNotification(const std::shared_ptr<IDesignNotification> &sink);
-std::vector<std::shared_ptr<IDesignNotification>> designNotifications();
 
 } // namespace vorn

@@ -163,7 +163,7 @@ void DesignCanvas::setZoom(int percent)
         m_designer->setViewTransform([this](const QRect &r) { return toView(r); });
     placeForm(true);
     if (m_designer)
-        m_designer->modified(); // handles and guides are drawn anew at the new scale
+        m_designer->refreshOverlay(); // handles and guides are drawn anew at the new scale
     Q_EMIT zoomChanged(m_zoom);
 }
 

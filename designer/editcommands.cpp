@@ -238,8 +238,8 @@ bool PropertyCommand::mergeWith(const QUndoCommand *other)
 // ---------------------------------------------------------------- BoundsCommand
 
 BoundsCommand::BoundsCommand(SkinDocument &doc, const QString &text, std::vector<Entry> entries, bool applied,
-                             int mergeKey)
-    : DocumentCommand(doc, text), m_entries(std::move(entries)), m_applied(applied), m_mergeKey(mergeKey)
+                             MergeId merge)
+    : DocumentCommand(doc, text), m_entries(std::move(entries)), m_applied(applied), m_merge(merge)
 {
 }
 

@@ -42,7 +42,7 @@ public:
         PropertySnapshot before, after;
     };
     PropertyCommand(SkinDocument &doc, const QString &path, std::vector<Entry> entries);
-    int id() const override { return 1; }
+    int id() const override { return int(MergeId::PropertyWrite); }
     bool mergeWith(const QUndoCommand *other) override;
 
 private:
@@ -58,8 +58,8 @@ public:
         int target;
         QRect before, after;
     };
-    BoundsCommand(SkinDocument &doc, const QString &text, std::vector<Entry> entries, bool applied, int mergeKey);
-    int id() const override { return m_mergeKey > 0 ? 100 + m_mergeKey : -1; }
+    BoundsCommand(SkinDocument &doc, const QString &text, std::vector<Entry> entries, bool applied, MergeId merge);
+    int id() const override { return int(m_merge); }
     bool mergeWith(const QUndoCommand *other) override;
 
 private:
@@ -68,7 +68,7 @@ private:
     void announce(bool forward);
     std::vector<Entry> m_entries;
     bool m_applied;
-    int m_mergeKey;
+    MergeId m_merge;
 };
 
 class RenameCommand : public DocumentCommand {
@@ -141,7 +141,7 @@ public:
                       std::unique_ptr<Collection> before, std::unique_ptr<Collection> after, bool applied = false,
                       int mergeKey = 0);
     ~CollectionCommand() override;
-    int id() const override { return m_mergeKey > 0 ? 300 : -1; }
+    int id() const override { return m_mergeKey > 0 ? int(MergeId::CollectionEdit) : int(MergeId::None); }
     bool mergeWith(const QUndoCommand *other) override;
 
 private:

@@ -1,14 +1,12 @@
 #include "designer/handleoverlay.h"
 
-#include "designer/formdesigner.h"
-
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
 namespace vorn {
 
-DesignOverlay::DesignOverlay(FormDesigner &designer, QWidget *host) : QWidget(host), m_designer(designer)
+HandleOverlay::HandleOverlay(QWidget *host) : QWidget(host)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -19,7 +17,7 @@ DesignOverlay::DesignOverlay(FormDesigner &designer, QWidget *host) : QWidget(ho
     show();
 }
 
-bool DesignOverlay::eventFilter(QObject *watched, QEvent *event)
+bool HandleOverlay::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget()) {
         if (event->type() == QEvent::Resize)
@@ -30,19 +28,21 @@ bool DesignOverlay::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-QRegion DesignOverlay::currentRegion() const
+QRegion HandleOverlay::currentRegion() const
 {
     QRegion r;
-    if (m_designer.handlesShown())
-        for (const QRect &h : m_designer.handleRects())
-            r += h.adjusted(-1, -1, 1, 1);
-    for (const QLine &g : m_designer.guides())
+    for (const QRect &h : m_handles)
+        r += h.adjusted(-1, -1, 1, 1);
+    for (const QLine &g : m_guides)
         r += QRect(g.p1(), g.p2()).normalized().adjusted(-1, -1, 2, 2);
     return r;
 }
 
-void DesignOverlay::refresh()
+void HandleOverlay::setContent(std::vector<QRect> handles, const QColor &fill, std::vector<QLine> guides)
 {
+    m_handles = std::move(handles);
+    m_fill = fill;
+    m_guides = std::move(guides);
     const QRegion now = currentRegion();
     const QRegion dirty = now + m_painted;
     m_painted = now;
@@ -50,20 +50,17 @@ void DesignOverlay::refresh()
         update(dirty);
 }
 
-void DesignOverlay::paintEvent(QPaintEvent *event)
+void HandleOverlay::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.setClipRegion(event->region());
-    if (m_designer.handlesShown()) {
-        const QColor fill = m_designer.handleColor();
-        for (const QRect &h : m_designer.handleRects()) {
-            p.fillRect(h, fill);
-            p.setPen(Qt::black);
-            p.drawRect(h.adjusted(0, 0, -1, -1));
-        }
+    for (const QRect &h : m_handles) {
+        p.fillRect(h, m_fill);
+        p.setPen(Qt::black);
+        p.drawRect(h.adjusted(0, 0, -1, -1));
     }
     p.setPen(QPen(QColor(0xFF, 0x00, 0xCC), 1));
-    for (const QLine &g : m_designer.guides())
+    for (const QLine &g : m_guides)
         p.drawLine(g);
     m_painted = currentRegion();
 }

@@ -1,19 +1,23 @@
 #pragma once
-// One transparent layer above the designed form that draws the grab handles and the snap guides. It
-// takes no input: the designer sees every press through the form's controls and tests the handles itself.
+// One transparent layer above the designed form that draws the grab handles and the snap guides it is
+// handed. It takes no input: the designer sees every press through the form's controls and tests the
+// handles itself.
+#include <QColor>
+#include <QLine>
+#include <QRect>
 #include <QWidget>
+#include <vector>
 
 namespace vorn {
 
-class FormDesigner;
-
-class DesignOverlay : public QWidget {
+class HandleOverlay : public QWidget {
     Q_OBJECT
 public:
-    DesignOverlay(FormDesigner &designer, QWidget *host);
+    explicit HandleOverlay(QWidget *host);
 
-    // Repaints only the parts that changed: the handles and guides drawn before and the ones to draw now.
-    void refresh();
+    // What to draw from now on, in the overlay's coordinates. Repaints only the parts that changed: the
+    // handles and guides drawn before and the ones to draw now.
+    void setContent(std::vector<QRect> handles, const QColor &fill, std::vector<QLine> guides);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -21,7 +25,9 @@ protected:
 
 private:
     QRegion currentRegion() const;
-    FormDesigner &m_designer;
+    std::vector<QRect> m_handles;
+    QColor m_fill;
+    std::vector<QLine> m_guides;
     QRegion m_painted;
 };
 

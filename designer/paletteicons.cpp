@@ -96,40 +96,10 @@ void text(QPainter &p, const QRectF &r, const QString &s, const QColor &c, int p
     p.drawText(r, Qt::AlignCenter, s);
 }
 
-void draw(QPainter &p, Glyph g)
+// The glyphs of the launcher's buttons; false for any other glyph.
+bool drawButton(QPainter &p, Glyph g, const QRectF &all)
 {
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF all(0, 0, kSide, kSide);
     switch (g) {
-    case Glyph::Label:
-        text(p, all, QStringLiteral("A"), kInk, 18);
-        p.setPen(QPen(kInk, 1.5));
-        p.drawLine(QPointF(4, 21), QPointF(20, 21));
-        break;
-    case Glyph::InfoLabel:
-        p.setPen(QPen(kBlue, 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QRectF(2.5, 2.5, 19, 19));
-        text(p, all, QStringLiteral("i"), kBlue, 15);
-        break;
-    case Glyph::Image: {
-        p.setPen(kInk);
-        p.setBrush(QColor(0xbf, 0xe3, 0xff));
-        p.drawRect(QRectF(1.5, 3.5, 21, 17));
-        p.setBrush(QColor(0xf5, 0xc2, 0x2b));
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QRectF(15, 6, 5, 5));
-        QPainterPath hill;
-        hill.moveTo(2, 20);
-        hill.lineTo(9, 10);
-        hill.lineTo(14, 16);
-        hill.lineTo(17, 13);
-        hill.lineTo(22, 20);
-        hill.closeSubpath();
-        p.setBrush(kGreen);
-        p.drawPath(hill);
-        break;
-    }
     case Glyph::Start: {
         button(p, kOrange);
         QPainterPath play;
@@ -199,6 +169,48 @@ void draw(QPainter &p, Glyph g)
         p.setBrush(Qt::white);
         p.drawPolygon(QPolygonF({QPointF(8, 10), QPointF(16, 10), QPointF(12, 15)}));
         break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+void draw(QPainter &p, Glyph g)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF all(0, 0, kSide, kSide);
+    if (drawButton(p, g, all))
+        return;
+    switch (g) {
+    case Glyph::Label:
+        text(p, all, QStringLiteral("A"), kInk, 18);
+        p.setPen(QPen(kInk, 1.5));
+        p.drawLine(QPointF(4, 21), QPointF(20, 21));
+        break;
+    case Glyph::InfoLabel:
+        p.setPen(QPen(kBlue, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(2.5, 2.5, 19, 19));
+        text(p, all, QStringLiteral("i"), kBlue, 15);
+        break;
+    case Glyph::Image: {
+        p.setPen(kInk);
+        p.setBrush(QColor(0xbf, 0xe3, 0xff));
+        p.drawRect(QRectF(1.5, 3.5, 21, 17));
+        p.setBrush(QColor(0xf5, 0xc2, 0x2b));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRectF(15, 6, 5, 5));
+        QPainterPath hill;
+        hill.moveTo(2, 20);
+        hill.lineTo(9, 10);
+        hill.lineTo(14, 16);
+        hill.lineTo(17, 13);
+        hill.lineTo(22, 20);
+        hill.closeSubpath();
+        p.setBrush(kGreen);
+        p.drawPath(hill);
+        break;
+    }
     case Glyph::Browser:
         p.setPen(QPen(kBlue, 1.5));
         p.setBrush(QColor(0xe8, 0xf1, 0xff));
@@ -259,6 +271,8 @@ void draw(QPainter &p, Glyph g)
         p.setBrush(QColor(0xdd, 0xdd, 0xdd));
         p.drawRect(QRectF(3.5, 3.5, 17, 17));
         break;
+    default:
+        break; // drawn as a button
     }
 }
 

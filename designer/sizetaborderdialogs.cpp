@@ -1,6 +1,6 @@
 #include "designer/sizetaborderdialogs.h"
 
-#include "designer/formdesigner.h"
+#include "designer/designcontext.h"
 #include "framework/error.h"
 #include "skin/launcherform.h"
 
@@ -43,7 +43,7 @@ std::vector<QRect> fixSizes(const std::vector<QRect> &rects, int widthMode, int 
     return out;
 }
 
-std::vector<WinControl *> tabOrderControls(const FormDesigner &designer)
+std::vector<WinControl *> tabOrderControls(const DesignContext &designer)
 {
     const auto &sel = designer.selection();
     WinControl *container = nullptr;
@@ -72,7 +72,7 @@ std::vector<WinControl *> tabOrderControls(const FormDesigner &designer)
 
 // ---------------------------------------------------------------- size correction
 
-SizeFixDialog::SizeFixDialog(FormDesigner &designer, QWidget *parent) : QDialog(parent), m_designer(designer)
+SizeFixDialog::SizeFixDialog(DesignContext &designer, QWidget *parent) : QDialog(parent), m_designer(designer)
 {
     setWindowTitle(QStringLiteral("控件大小修正"));
     auto group = [this](const QString &title, const QStringList &entries, QButtonGroup *&buttons, QLineEdit *&value) {
@@ -148,7 +148,7 @@ bool SizeFixDialog::apply()
 
 // ---------------------------------------------------------------- tab order
 
-TabOrderDialog::TabOrderDialog(FormDesigner &designer, QWidget *parent) : QDialog(parent), m_designer(designer)
+TabOrderDialog::TabOrderDialog(DesignContext &designer, QWidget *parent) : QDialog(parent), m_designer(designer)
 {
     setWindowTitle(QStringLiteral("控件Tab顺序"));
     resize(345, 300);
@@ -207,10 +207,10 @@ void TabOrderDialog::apply()
     }
     if (changes.empty())
         return; // nothing changed: no step, and the skin stays unmodified
-    doc.undoStack()->beginMacro(QStringLiteral("Tab顺序"));
-    for (const auto &[w, order] : changes)
-        doc.setProperty({w}, QStringLiteral("TabOrder"), order);
-    doc.undoStack()->endMacro();
+    doc.asOneStep(QStringLiteral("Tab顺序"), [&] {
+        for (const auto &[w, order] : changes)
+            doc.setProperty({w}, QStringLiteral("TabOrder"), order);
+    });
 }
 
 } // namespace vorn

@@ -13,7 +13,7 @@ class QListWidget;
 namespace vorn {
 
 class Control;
-class FormDesigner;
+class DesignContext;
 class WinControl;
 
 // 0 no change, 1 the smallest, 2 the largest, 3 the given value.
@@ -21,19 +21,19 @@ std::vector<QRect> fixSizes(const std::vector<QRect> &rects, int widthMode, int 
 
 // The windowed children of the container the tab order dialog works on, in tab order; empty when the
 // selection names no container.
-std::vector<WinControl *> tabOrderControls(const FormDesigner &designer);
+std::vector<WinControl *> tabOrderControls(const DesignContext &designer);
 
 class SizeFixDialog : public QDialog {
     Q_OBJECT
 public:
-    SizeFixDialog(FormDesigner &designer, QWidget *parent = nullptr);
+    SizeFixDialog(DesignContext &designer, QWidget *parent = nullptr);
     void setModes(int widthMode, int heightMode);
     void setValues(const QString &width, const QString &height);
     // Applies the chosen sizes as one step; false (and the dialog stays) for a value that is no number.
     bool apply();
 
 private:
-    FormDesigner &m_designer;
+    DesignContext &m_designer;
     QButtonGroup *m_width, *m_height;
     QLineEdit *m_widthValue, *m_heightValue;
 };
@@ -41,14 +41,14 @@ private:
 class TabOrderDialog : public QDialog {
     Q_OBJECT
 public:
-    TabOrderDialog(FormDesigner &designer, QWidget *parent = nullptr);
+    TabOrderDialog(DesignContext &designer, QWidget *parent = nullptr);
     QListWidget *list() const { return m_list; }
     void moveCurrent(int delta);
     // Gives each listed control its row as tab order, as one step.
     void apply();
 
 private:
-    FormDesigner &m_designer;
+    DesignContext &m_designer;
     QListWidget *m_list;
     std::vector<WinControl *> m_controls;
 };

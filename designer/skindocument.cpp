@@ -188,16 +188,16 @@ std::vector<BoundsCommand::Entry> boundsEntries(const SkinDocument &doc, const s
 }
 } // namespace
 
-void SkinDocument::recordBounds(const std::vector<BoundsChange> &changes, const QString &text, int mergeKey)
+void SkinDocument::recordBounds(const std::vector<BoundsChange> &changes, const QString &text, MergeId merge)
 {
     if (auto entries = boundsEntries(*this, changes); !entries.empty())
-        m_undo.push(new BoundsCommand(*this, text, std::move(entries), true, mergeKey));
+        m_undo.push(new BoundsCommand(*this, text, std::move(entries), true, merge));
 }
 
 void SkinDocument::applyBounds(const std::vector<BoundsChange> &changes, const QString &text)
 {
     if (auto entries = boundsEntries(*this, changes); !entries.empty())
-        m_undo.push(new BoundsCommand(*this, text, std::move(entries), false, 0));
+        m_undo.push(new BoundsCommand(*this, text, std::move(entries), false, MergeId::None));
 }
 
 void SkinDocument::rename(Component *component, const QString &name)
@@ -253,6 +253,37 @@ void SkinDocument::changeZOrder(const std::vector<Control *> &controls, bool toF
 {
     if (!controls.empty())
         pushPrepared(m_undo, std::make_unique<ZOrderCommand>(*this, text, controls, toFront));
+}
+
+void SkinDocument::asOneStep(const QString &text, const std::function<void()> &edits)
+{
+    if (m_stepDepth > 0)
+        return edits(); // the outer step takes back everything should something fail
+    struct Depth {
+        int &d;
+        explicit Depth(int &depth) : d(depth) { ++d; }
+        ~Depth() { --d; }
+    } depth(m_stepDepth);
+    m_undo.beginMacro(text);
+    try {
+        edits();
+    } catch (...) {
+        m_undo.endMacro();
+        dropLastStep();
+        throw;
+    }
+    m_undo.endMacro();
+    if (m_undo.command(m_undo.index() - 1)->childCount() == 0)
+        dropLastStep(); // nothing changed: no step, and the skin stays as modified as it was
+}
+
+// Takes back the step just pushed and removes it from the history, so that it cannot be redone.
+void SkinDocument::dropLastStep()
+{
+    auto *step = const_cast<QUndoCommand *>(m_undo.command(m_undo.index() - 1));
+    step->undo();
+    step->setObsolete(true); // the stack removes an obsolete step instead of undoing it again
+    m_undo.undo();
 }
 
 } // namespace vorn

@@ -37,6 +37,15 @@ struct BoundsChange {
     QRect before, after;
 };
 
+// The ids by which consecutive steps of one kind merge on the undo stack (QUndoCommand::id).
+enum class MergeId : int {
+    None = -1,
+    PropertyWrite = 1,   // the same property of the same targets
+    NudgeMove = 101,     // keyboard moves of the same controls
+    NudgeSize = 102,     // keyboard resizes of the same controls
+    CollectionEdit = 300 // typing into the same items of one collection
+};
+
 class SkinDocument : public QObject {
     Q_OBJECT
 public:
@@ -71,9 +80,9 @@ public:
     // Replaces the image file of the owned picture at `path` ("Picture", "PictureHot" ...) of every target;
     // empty bytes clear it. Throws Error (nothing changed) for bytes that are no known picture format.
     void setPicture(const std::vector<Component *> &targets, const QString &path, const QByteArray &fileBytes);
-    // Records bounds changes the designer already applied live (a drag, a handle resize); `mergeKey`
-    // above zero lets consecutive steps of the same kind on the same controls merge (keyboard nudges).
-    void recordBounds(const std::vector<BoundsChange> &changes, const QString &text, int mergeKey = 0);
+    // Records bounds changes the designer already applied live (a drag, a handle resize); `merge` lets
+    // consecutive steps of the same kind on the same controls merge (keyboard nudges).
+    void recordBounds(const std::vector<BoundsChange> &changes, const QString &text, MergeId merge = MergeId::None);
     // Applies and records bounds changes (layout commands, dialogs).
     void applyBounds(const std::vector<BoundsChange> &changes, const QString &text);
     // Throws Error for a name that is not an identifier or that another component carries.
@@ -94,6 +103,11 @@ public:
     void setCollection(Component *target, const QString &path, const Collection &content, const QString &text);
     // Moves each control, in the order given, to the top (front) or bottom of its parent's stacking order.
     void changeZOrder(const std::vector<Control *> &controls, bool toFront, const QString &text);
+
+    // Runs `edits` (calls of the edits above) as one undo step called `text`. When one of them throws,
+    // what the ones before it did is undone, no step remains, and the error passes on. A step that changed
+    // nothing is not kept. Called again inside `edits`, the inner edits join the outer step.
+    void asOneStep(const QString &text, const std::function<void()> &edits);
 
     // ---- for the commands ----
     // A stable address of a component for the undo history: its index among the form's components (-1 for
@@ -118,7 +132,9 @@ private:
     std::unique_ptr<TuForm> m_form;
     QUndoStack m_undo;
     QString m_path;
+    void dropLastStep();
     std::function<std::vector<Component *>()> m_selectionSource;
+    int m_stepDepth = 0; // asOneStep calls running
 };
 
 } // namespace vorn

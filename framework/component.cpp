@@ -4,6 +4,7 @@
 #include "framework/error.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vorn {
 
@@ -51,13 +52,25 @@ Component::Component(Component *owner)
         owner->insertComponent(this);
 }
 
+namespace {
+// Removes `c` from a free notification list. Lists are searched from the back: components mostly go in the
+// reverse of the order they were made in (a form frees its controls from the top), so the one sought is
+// at or near the end and a component referred to by thousands still costs little per removal.
+void eraseNotify(std::vector<Component *> &list, Component *c)
+{
+    const auto it = std::find(list.rbegin(), list.rend(), c);
+    if (it != list.rend())
+        list.erase(std::next(it).base());
+}
+} // namespace
+
 Component::~Component()
 {
     m_destroying = true;
     // Holders of references to this component forget it.
-    const auto notifies = m_freeNotifies;
+    const std::vector<Component *> notifies = std::exchange(m_freeNotifies, {});
     for (Component *c : notifies) {
-        c->removeFreeNotification(this);
+        eraseNotify(c->m_freeNotifies, this);
         c->notification(this, Operation::Remove);
     }
     destroyComponents();
@@ -130,10 +143,13 @@ void Component::setTag(std::int64_t t)
 
 int Component::componentIndex() const
 {
-    if (!m_owner)
-        return -1;
-    const auto &list = m_owner->m_components;
-    return int(std::find(list.begin(), list.end(), this) - list.begin());
+    return m_owner ? m_ownerIndex : -1;
+}
+
+void Component::renumber(std::size_t from)
+{
+    for (std::size_t i = from; i < m_components.size(); ++i)
+        m_components[i]->m_ownerIndex = int(i);
 }
 
 Component *Component::findComponent(const QString &name) const
@@ -158,6 +174,7 @@ void Component::insertComponentAt(Component *c, int index)
         throw Error(QStringLiteral("A component named %1 already exists").arg(c->m_name));
     index = std::clamp(index, 0, int(m_components.size()));
     m_components.insert(m_components.begin() + index, c);
+    renumber(std::size_t(index));
     if (!c->m_name.isEmpty())
         m_nameIndex.insert(nameKey(c->m_name), c);
     c->m_owner = this;
@@ -168,44 +185,50 @@ void Component::insertComponentAt(Component *c, int index)
 
 void Component::removeComponent(Component *c)
 {
-    // Components mostly leave from the end (destruction, undo of an insert): search from there.
-    auto it = std::find(m_components.rbegin(), m_components.rend(), c);
-    if (it == m_components.rend())
+    if (!c || c->m_owner != this)
         return;
     notification(c, Operation::Remove);
-    m_components.erase(std::find(m_components.begin(), m_components.end(), c));
+    // Owned components that refer to the one leaving forget it. While this owner is being destroyed they
+    // all go anyway, and a component that is destroyed has told them already.
+    if (!m_destroying) {
+        const std::vector<Component *> notifies = c->m_freeNotifies;
+        for (Component *n : notifies)
+            if (n->m_owner == this)
+                n->notification(c, Operation::Remove);
+    }
+    if (c->m_owner != this) // a notification gave it to another owner already
+        return;
+    // Read after the notifications, which may have moved it; every change of the list keeps it current.
+    const std::size_t index = std::size_t(c->m_ownerIndex);
+    Q_ASSERT(index < m_components.size() && m_components[index] == c);
+    m_components.erase(m_components.begin() + std::ptrdiff_t(index));
+    renumber(index);
     if (!c->m_name.isEmpty())
         m_nameIndex.remove(nameKey(c->m_name));
     c->m_owner = nullptr;
+    c->m_ownerIndex = -1;
 }
 
 void Component::freeNotification(Component *other)
 {
     if (!other || other == this)
         return;
-    if (std::find(m_freeNotifies.begin(), m_freeNotifies.end(), other) == m_freeNotifies.end())
-        m_freeNotifies.push_back(other);
-    if (std::find(other->m_freeNotifies.begin(), other->m_freeNotifies.end(), this) == other->m_freeNotifies.end())
-        other->m_freeNotifies.push_back(this);
+    // Both lists hold each other or neither does, so one look decides for both.
+    if (std::find(m_freeNotifies.rbegin(), m_freeNotifies.rend(), other) != m_freeNotifies.rend())
+        return;
+    m_freeNotifies.push_back(other);
+    other->m_freeNotifies.push_back(this);
 }
 
 void Component::removeFreeNotification(Component *other)
 {
-    std::erase(m_freeNotifies, other);
-    std::erase(other->m_freeNotifies, this);
+    if (!other)
+        return;
+    eraseNotify(m_freeNotifies, other);
+    eraseNotify(other->m_freeNotifies, this);
 }
 
-void Component::notification(Component *component, Operation op)
-{
-    // Owned components holding references to the removed one must forget it too. While this owner is
-    // being destroyed they all go anyway, and references among them go through free notifications, so
-    // the round over every sibling (quadratic in the number of components) is skipped.
-    if (op == Operation::Remove && !m_destroying) {
-        for (Component *c : m_components)
-            if (c != component)
-                c->notification(component, op);
-    }
-}
+void Component::notification(Component *, Operation) {}
 
 void Component::setDesigning(bool on, bool recursive)
 {
@@ -256,12 +279,13 @@ QString Component::uniqueName(const QString &base) const
 
 void Component::moveComponent(Component *c, int index)
 {
-    auto it = std::find(m_components.begin(), m_components.end(), c);
-    if (it == m_components.end())
+    if (!c || c->m_owner != this)
         return;
-    m_components.erase(it);
+    const int from = c->m_ownerIndex;
+    m_components.erase(m_components.begin() + from);
     index = std::clamp(index, 0, int(m_components.size()));
     m_components.insert(m_components.begin() + index, c);
+    renumber(std::size_t(std::min(from, index)));
 }
 
 } // namespace vorn

@@ -35,9 +35,13 @@ public:
     void removeComponent(Component *c); // gives ownership up
     void destroyComponents();
 
-    // Asks `other` to be told (through notification) when this component is destroyed, and the reverse.
+    // Asks `other` to be told (through notification) when this component is destroyed or leaves the owner
+    // they share, and the reverse. Only components that asked are told: a removal costs the number of
+    // components that refer to the one removed, not the number of its siblings.
     void freeNotification(Component *other);
     void removeFreeNotification(Component *other);
+    // Called on the owner for each component it gains or loses, and on each component that asked for a free
+    // notification of a component that goes.
     virtual void notification(Component *component, Operation op);
 
     bool designing() const { return m_designing; }
@@ -79,7 +83,11 @@ protected:
     std::int64_t m_tag = 0;
 
 private:
+    // Keeps the owned list's indexes in m_ownerIndex from `from` on.
+    void renumber(std::size_t from);
+
     Component *m_owner = nullptr;
+    int m_ownerIndex = -1; // where this component stands in its owner's list, so removal finds it at once
     std::vector<Component *> m_components;
     QHash<QString, Component *> m_nameIndex; // case-folded name -> owned component
     std::vector<Component *> m_freeNotifies;

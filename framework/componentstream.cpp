@@ -182,6 +182,10 @@ public:
         readSignature();
         m_root.setLoading(true);
         readComponent(nullptr, 0);
+        // Our writers end a stream with its root; bytes after it mean a damaged or spliced file, which every
+        // reader (the text form included) refuses alike rather than dropping them unseen.
+        if (!r.atEnd())
+            r.fail(QStringLiteral("unexpected bytes after the root component"));
         resolveFixups();
         for (Component *c : m_loaded)
             c->loaded();
@@ -201,6 +205,8 @@ public:
             top.push_back(readComponent(nullptr, 0));
         }
         r.readByte();
+        if (!r.atEnd())
+            r.fail(QStringLiteral("unexpected bytes after the last component"));
         resolveFixups();
         for (Component *c : m_loaded)
             c->loaded();

@@ -2,6 +2,9 @@
 // The form: a top-level windowed control that owns the components placed on it.
 #include "framework/control.h"
 #include "framework/picture.h"
+#include "framework/picturebudget.h"
+
+#include <memory>
 
 class QEvent;
 class QPainter;
@@ -60,6 +63,9 @@ public:
     bool transparentColor() const { return m_transparentColor; }
     std::int32_t transparentColorValue() const { return m_transparentColorValue; }
     Icon *icon() const { return m_icon.get(); }
+    // What the pictures of this document may take once decoded for display. Shared, because the peers
+    // that hold decoded pictures may be released after the form's own members are gone.
+    const std::shared_ptr<PictureBudget> &pictureBudget() const { return m_pictureBudget; }
 
     std::vector<Component *> streamChildren(const Component *root) const override;
 
@@ -85,6 +91,7 @@ protected:
     std::int32_t m_transparentColorValue = 0;
     bool m_keyPreview = false;
     std::unique_ptr<Icon> m_icon;
+    std::shared_ptr<PictureBudget> m_pictureBudget = std::make_shared<PictureBudget>();
     DesignerHook *m_designer = nullptr;
 };
 

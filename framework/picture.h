@@ -13,6 +13,19 @@ namespace vorn {
 // make it allocate more than a launcher picture ever needs.
 QImage decodeImage(const QByteArray &bytes);
 
+class PictureBudget;
+
+// The size an image file gives in its header, without decoding it; invalid when the format does not tell.
+QSize imageFileSize(const QByteArray &bytes);
+
+// Decodes for display only what is seen: the picture is drawn scaled to `drawn` (its natural size when not
+// scaled), and `visible` (in the coordinates of the drawn picture) is the part of it that shows. The result
+// is that part at the drawn scale, charged to `budget` (when given) until the caller gives it back with
+// the image's size in bytes (decodedBytes). A picture that does not fit into what is left of the budget, or
+// into memory, is a null image with *refused set; so is one larger than a single picture may be.
+QImage decodeImageForDisplay(const QByteArray &bytes, QSize drawn, QRect visible, PictureBudget *budget, bool *refused);
+qint64 decodedBytes(QSize size);
+
 // The bytes of one image file (PNG, JPEG, BMP, GIF, ...) or, for the form's icon, one ICO file.
 class ImageBytes : public Persistent {
     VORN_CLASS

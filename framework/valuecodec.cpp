@@ -6,6 +6,16 @@
 
 namespace vorn {
 
+namespace {
+// A fixed-size value in its little-endian bytes.
+template <typename T> void appendLittleEndian(QByteArray &out, T v)
+{
+    char b[sizeof(T)];
+    qToLittleEndian<T>(v, b);
+    out.append(b, qsizetype(sizeof(T)));
+}
+} // namespace
+
 void doubleToExtended(double v, char out[10])
 {
     std::memset(out, 0, 10);
@@ -64,9 +74,7 @@ void ValueWriter::writeShortString(const QByteArray &utf8)
 
 void ValueWriter::writeUInt32(quint32 v)
 {
-    char b[4];
-    qToLittleEndian<quint32>(v, b);
-    m_out.append(b, 4);
+    appendLittleEndian(m_out, v);
 }
 
 void ValueWriter::writeInteger(std::int64_t v)
@@ -76,17 +84,13 @@ void ValueWriter::writeInteger(std::int64_t v)
         m_out.append(char(std::int8_t(v)));
     } else if (v >= INT16_MIN && v <= INT16_MAX) {
         writeType(ValueType::Int16);
-        char b[2];
-        qToLittleEndian<qint16>(qint16(v), b);
-        m_out.append(b, 2);
+        appendLittleEndian(m_out, qint16(v));
     } else if (v >= INT32_MIN && v <= INT32_MAX) {
         writeType(ValueType::Int32);
         writeUInt32(quint32(qint32(v)));
     } else {
         writeType(ValueType::Int64);
-        char b[8];
-        qToLittleEndian<qint64>(v, b);
-        m_out.append(b, 8);
+        appendLittleEndian<qint64>(m_out, v);
     }
 }
 
@@ -111,11 +115,8 @@ void ValueWriter::writeText(const QString &s)
     }
     writeType(ValueType::WString);
     writeUInt32(quint32(s.size()));
-    for (QChar c : s) {
-        char b[2];
-        qToLittleEndian<quint16>(c.unicode(), b);
-        m_out.append(b, 2);
-    }
+    for (QChar c : s)
+        appendLittleEndian<quint16>(m_out, c.unicode());
 }
 
 void ValueWriter::writeIdent(const QString &name)
@@ -142,33 +143,25 @@ void ValueWriter::writeExtended(double v)
 void ValueWriter::writeSingle(float v)
 {
     writeType(ValueType::Single);
-    char b[4];
-    qToLittleEndian<float>(v, b);
-    m_out.append(b, 4);
+    appendLittleEndian<float>(m_out, v);
 }
 
 void ValueWriter::writeDouble(double v)
 {
     writeType(ValueType::Double);
-    char b[8];
-    qToLittleEndian<double>(v, b);
-    m_out.append(b, 8);
+    appendLittleEndian<double>(m_out, v);
 }
 
 void ValueWriter::writeCurrency(std::int64_t scaled)
 {
     writeType(ValueType::Currency);
-    char b[8];
-    qToLittleEndian<qint64>(scaled, b);
-    m_out.append(b, 8);
+    appendLittleEndian<qint64>(m_out, scaled);
 }
 
 void ValueWriter::writeDate(double v)
 {
     writeType(ValueType::Date);
-    char b[8];
-    qToLittleEndian<double>(v, b);
-    m_out.append(b, 8);
+    appendLittleEndian<double>(m_out, v);
 }
 
 // ---- reader ----

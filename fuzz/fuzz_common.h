@@ -28,12 +28,13 @@ inline void registerOnce()
 
 // Reads `stream` into a fresh launcher form. When the reader accepts it, whatever we write back from that
 // form must read again and must survive the text form unchanged: a skin we save is one we can open.
-inline void readAndRewrite(const QByteArray &stream)
+// `limits` bound what the first read may build.
+inline void readAndRewrite(const QByteArray &stream, const StreamLimits &limits = {})
 {
     auto form = newLauncherForm();
     ReadReport report;
     try {
-        readComponentStream(stream, *form, &report);
+        readComponentStream(stream, *form, &report, limits);
     } catch (const Error &) {
         return;
     }

@@ -1,8 +1,8 @@
 // An opt.txt beside the program: text layer (byte-order marks, ANSI code page, lines), base64, DES and the
 // JSON object. Damage gives an Error; options that read must write and read back the same.
 #include "fuzz_common.h"
-#include "skin/channeloptions.h"
 #include "platform/textfile.h"
+#include "skin/channeloptions.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,11 @@
 // Writes the launcher template's icon: a Windows ICO file with 16, 32 and 48 pixel images (32-bit colour
-// with alpha), drawn here so that the repository carries no binary picture. Usage: make_icon OUTPUT.ico
+// with alpha), drawn here so that the repository carries no binary picture. Usage: make_icon OUTPUT.ico [SIZE...]
+// (other sizes, up to 256, for the icons of the desktop program's package).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -82,11 +85,15 @@ std::string iconImage(int size)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fputs("usage: make_icon OUTPUT.ico\n", stderr);
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {16, 32, 48};
+    if (argc < 2 || std::any_of(sizes.begin(), sizes.end(), [](int s) { return s < 1 || s > 256; })) {
+        std::fputs("usage: make_icon OUTPUT.ico [SIZE...] (sizes 1 to 256; default 16 32 48)\n", stderr);
         return 2;
     }
-    const int sizes[] = {16, 32, 48};
     std::vector<std::string> images;
     for (int s : sizes)
         images.push_back(iconImage(s));
@@ -97,8 +104,8 @@ int main(int argc, char **argv)
     put16(ico, unsigned(images.size()));
     uint32_t offset = uint32_t(6 + 16 * images.size());
     for (size_t i = 0; i < images.size(); ++i) {
-        ico += char(sizes[i]);
-        ico += char(sizes[i]);
+        ico += char(sizes[i] & 0xFF); // 0 stands for 256
+        ico += char(sizes[i] & 0xFF);
         ico += char(0); // colour count
         ico += char(0);
         put16(ico, 1);  // planes

@@ -216,22 +216,10 @@ const ClassInfo &TServerList::staticClassInfo()
     return ci;
 }
 
-TServerList::TServerList(Persistent *owner)
-    : TuCollection(
-          TServerItem::staticClassInfo(), [] { return std::make_unique<TServerItem>(); }, owner)
-{
-}
-
 const ClassInfo &TUpdateItems::staticClassInfo()
 {
     static const ClassInfo ci = ClassBuilder<TUpdateItems>("TUpdateItems", &TuCollection::staticClassInfo()).build();
     return ci;
-}
-
-TUpdateItems::TUpdateItems(Persistent *owner)
-    : TuCollection(
-          TUpdateItem::staticClassInfo(), [] { return std::make_unique<TUpdateItem>(); }, owner)
-{
 }
 
 const ClassInfo &TSecurityFiles::staticClassInfo()
@@ -239,12 +227,6 @@ const ClassInfo &TSecurityFiles::staticClassInfo()
     static const ClassInfo ci =
         ClassBuilder<TSecurityFiles>("TSecurityFiles", &TuCollection::staticClassInfo()).build();
     return ci;
-}
-
-TSecurityFiles::TSecurityFiles(Persistent *owner)
-    : TuCollection(
-          TSecurityFile::staticClassInfo(), [] { return std::make_unique<TSecurityFile>(); }, owner)
-{
 }
 
 const ClassInfo &TModinfo::staticClassInfo()

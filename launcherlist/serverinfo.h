@@ -138,28 +138,34 @@ private:
     QString m_fileName, m_password;
 };
 
-class TServerList : public TuCollection {
-    VORN_CLASS
+// A list of one item class: it makes items of that class and hands them out as that class.
+template <class Item> class TuCollectionOf : public TuCollection {
 public:
-    explicit TServerList(Persistent *owner = nullptr);
-    TServerItem *add() { return static_cast<TServerItem *>(TuCollection::add()); }
-    TServerItem *item(int i) const { return static_cast<TServerItem *>(Collection::item(i)); }
+    explicit TuCollectionOf(Persistent *owner)
+        : TuCollection(
+              Item::staticClassInfo(), [] { return std::make_unique<Item>(); }, owner)
+    {
+    }
+    Item *add() { return static_cast<Item *>(TuCollection::add()); }
+    Item *item(int i) const { return static_cast<Item *>(Collection::item(i)); }
 };
 
-class TUpdateItems : public TuCollection {
+class TServerList : public TuCollectionOf<TServerItem> {
     VORN_CLASS
 public:
-    explicit TUpdateItems(Persistent *owner = nullptr);
-    TUpdateItem *add() { return static_cast<TUpdateItem *>(TuCollection::add()); }
-    TUpdateItem *item(int i) const { return static_cast<TUpdateItem *>(Collection::item(i)); }
+    explicit TServerList(Persistent *owner = nullptr) : TuCollectionOf(owner) {}
 };
 
-class TSecurityFiles : public TuCollection {
+class TUpdateItems : public TuCollectionOf<TUpdateItem> {
     VORN_CLASS
 public:
-    explicit TSecurityFiles(Persistent *owner = nullptr);
-    TSecurityFile *add() { return static_cast<TSecurityFile *>(TuCollection::add()); }
-    TSecurityFile *item(int i) const { return static_cast<TSecurityFile *>(Collection::item(i)); }
+    explicit TUpdateItems(Persistent *owner = nullptr) : TuCollectionOf(owner) {}
+};
+
+class TSecurityFiles : public TuCollectionOf<TSecurityFile> {
+    VORN_CLASS
+public:
+    explicit TSecurityFiles(Persistent *owner = nullptr) : TuCollectionOf(owner) {}
 };
 
 // Placeholders without published properties: they exist so that the list carries their two elements.

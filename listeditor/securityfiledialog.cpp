@@ -1,19 +1,16 @@
 #include "listeditor/securityfiledialog.h"
 
-#include "widgets/dialogs.h"
+#include "launcherlist/serverinfo.h"
 #include "listeditor/filenamevalidator.h"
 #include "listeditor/passwordfield.h"
-#include "launcherlist/serverinfo.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace vorn {
 
 SecurityFileDialog::SecurityFileDialog(TSecurityFile &file, bool adding, QWidget *parent)
-    : QDialog(parent), m_file(file)
+    : ItemDialog(parent), m_file(file)
 {
     setObjectName(QStringLiteral("SecurityFileDialog"));
     setWindowTitle(adding ? QStringLiteral("增加素材密码") : QStringLiteral("编辑素材密码"));
@@ -26,12 +23,7 @@ SecurityFileDialog::SecurityFileDialog(TSecurityFile &file, bool adding, QWidget
     password->setText(file.password());
     form->addRow(QStringLiteral("Data文件"), fileName);
     form->addRow(QStringLiteral("密码"), password);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    addButtons(form);
     resize(400, sizeHint().height());
 }
 
@@ -44,15 +36,10 @@ QString SecurityFileDialog::problem() const
     return {};
 }
 
-void SecurityFileDialog::accept()
+void SecurityFileDialog::store()
 {
-    if (const QString p = problem(); !p.isEmpty()) {
-        dialogs::warning(this, p);
-        return;
-    }
     m_file.setFileName(fileName->text().trimmed());
     m_file.setPassword(password->text());
-    QDialog::accept();
 }
 
 } // namespace vorn

@@ -1,6 +1,6 @@
 #pragma once
 // Adds or edits one protected data file of a launcher list: its file name and password.
-#include <QDialog>
+#include "listeditor/itemdialog.h"
 
 class QLineEdit;
 
@@ -9,18 +9,19 @@ namespace vorn {
 class PasswordField;
 class TSecurityFile;
 
-class SecurityFileDialog : public QDialog {
+class SecurityFileDialog : public ItemDialog {
     Q_OBJECT
 public:
     SecurityFileDialog(TSecurityFile &file, bool adding, QWidget *parent = nullptr);
 
-    QString problem() const;
-    void accept() override;
+    QString problem() const override;
 
     QLineEdit *fileName;
     PasswordField *password;
 
 private:
+    void store() override;
+
     TSecurityFile &m_file;
 };
 

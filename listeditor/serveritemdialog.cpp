@@ -1,15 +1,12 @@
 #include "listeditor/serveritemdialog.h"
 
-#include "widgets/dialogs.h"
-#include "listeditor/passwordfield.h"
 #include "launcherlist/serverinfo.h"
+#include "listeditor/passwordfield.h"
 #include "platform/ansicodepage.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace vorn {
 
@@ -23,7 +20,7 @@ QLineEdit *field(QWidget *parent, const char *name, const QString &text)
 } // namespace
 
 ServerItemDialog::ServerItemDialog(TServerItem &server, bool adding, QWidget *parent)
-    : QDialog(parent), m_server(server)
+    : ItemDialog(parent), m_server(server)
 {
     setObjectName(QStringLiteral("ServerItemDialog"));
     setWindowTitle(adding ? QStringLiteral("增加服务器") : QStringLiteral("编辑服务器"));
@@ -46,12 +43,7 @@ ServerItemDialog::ServerItemDialog(TServerItem &server, bool adding, QWidget *pa
     form->addRow(QStringLiteral("端口"), port);
     form->addRow(QStringLiteral("封包密码"), key);
     form->addRow(QString(), enabled);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    addButtons(form);
     resize(420, sizeHint().height());
 }
 
@@ -76,12 +68,8 @@ QString ServerItemDialog::problem() const
     return {};
 }
 
-void ServerItemDialog::accept()
+void ServerItemDialog::store()
 {
-    if (const QString p = problem(); !p.isEmpty()) {
-        dialogs::warning(this, p);
-        return;
-    }
     m_server.setGroupName(group->text().trimmed());
     m_server.setServerName(name->text().trimmed());
     m_server.setShownName(shownName->text().trimmed());
@@ -89,7 +77,6 @@ void ServerItemDialog::accept()
     m_server.setPort(port->text().trimmed().toInt());
     m_server.setKey(key->text());
     m_server.setEnable(enabled->isChecked());
-    QDialog::accept();
 }
 
 } // namespace vorn

@@ -1,15 +1,14 @@
 #include "listeditor/updateitemdialog.h"
 
-#include "widgets/dialogs.h"
 #include "crypto/ciphers.h"
 #include "framework/error.h"
-#include "listeditor/filenamevalidator.h"
 #include "launcherlist/serverinfo.h"
+#include "listeditor/filenamevalidator.h"
 #include "sources/pagescan.h"
+#include "widgets/dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -19,7 +18,7 @@
 
 namespace vorn {
 
-UpdateItemDialog::UpdateItemDialog(TUpdateItem &item, bool adding, QWidget *parent) : QDialog(parent), m_item(item)
+UpdateItemDialog::UpdateItemDialog(TUpdateItem &item, bool adding, QWidget *parent) : ItemDialog(parent), m_item(item)
 {
     setObjectName(QStringLiteral("UpdateItemDialog"));
     setWindowTitle(adding ? QStringLiteral("增加更新项") : QStringLiteral("编辑更新项"));
@@ -64,12 +63,7 @@ UpdateItemDialog::UpdateItemDialog(TUpdateItem &item, bool adding, QWidget *pare
     form->addRow(QStringLiteral("优先级"), downType);
     form->addRow(QString(), zip);
     form->addRow(QString(), enabled);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    addButtons(form);
     connect(md5Button, &QPushButton::clicked, this, &UpdateItemDialog::computeMd5);
     resize(560, sizeHint().height());
 }
@@ -99,12 +93,8 @@ QString UpdateItemDialog::problem() const
     return {};
 }
 
-void UpdateItemDialog::accept()
+void UpdateItemDialog::store()
 {
-    if (const QString p = problem(); !p.isEmpty()) {
-        dialogs::warning(this, p);
-        return;
-    }
     m_item.setUrl(url->text().trimmed());
     m_item.setDownKind(TupDownKind(downKind->currentIndex()));
     m_item.setPath(path->text().trimmed());
@@ -113,7 +103,6 @@ void UpdateItemDialog::accept()
     m_item.setDownType(TutDownType(downType->currentIndex()));
     m_item.setZip(zip->isChecked());
     m_item.setEnable(enabled->isChecked());
-    QDialog::accept();
 }
 
 void UpdateItemDialog::computeMd5()

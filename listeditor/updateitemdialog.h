@@ -1,7 +1,7 @@
 #pragma once
 // Adds or edits one update item of a launcher list: address, download method, installation path, file
 // name, MD5 (typed, or computed from a chosen file), compression, priority and whether it is enabled.
-#include <QDialog>
+#include "listeditor/itemdialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -12,13 +12,12 @@ namespace vorn {
 
 class TUpdateItem;
 
-class UpdateItemDialog : public QDialog {
+class UpdateItemDialog : public ItemDialog {
     Q_OBJECT
 public:
     UpdateItemDialog(TUpdateItem &item, bool adding, QWidget *parent = nullptr);
 
-    QString problem() const;
-    void accept() override;
+    QString problem() const override;
     // Asks for a file and puts its MD5 into the MD5 field (and its name into an empty file name field).
     void computeMd5();
 
@@ -28,6 +27,8 @@ public:
     QPushButton *md5Button;
 
 private:
+    void store() override;
+
     TUpdateItem &m_item;
 };
 

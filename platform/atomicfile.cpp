@@ -2,6 +2,7 @@
 
 #include "platform/filenames.h"
 #include "platform/inputfile.h"
+#include "platform/processtempfolder.h"
 
 #include <QFileInfo>
 
@@ -14,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -21,42 +23,98 @@ namespace vorn {
 
 namespace {
 
+constexpr char kMarker[] = ".vorn-tmp-";
+constexpr qsizetype kRandomLength = 6; // the XXXXXX of mkostemp
+
 QByteArray temporaryPrefixBytes(const QByteArray &baseName)
 {
-    return "." + baseName + ".vorn-tmp-";
+    return "." + baseName + kMarker;
+}
+
+QString noSpaceText()
+{
+    return QStringLiteral("no space left on the device");
+}
+
+bool isNoSpace(int code)
+{
+#ifdef EDQUOT
+    if (code == EDQUOT) // an exhausted quota is a full disk to the user
+        return true;
+#endif
+    return code == ENOSPC;
+}
+
+QString errnoText(int code)
+{
+    return isNoSpace(code) ? noSpaceText() : QString::fromLocal8Bit(std::strerror(code));
 }
 
 QString systemError()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return errnoText(errno);
 }
 
 #ifdef Q_OS_UNIX
-// Removes temporaries of the same target that a killed save left: older than an hour, same owner, regular.
-void removeStaleTemporaries(const QByteArray &folder, const QByteArray &baseName)
+// The process id in a temporary's name ".NAME.vorn-tmp-PID-XXXXXX"; -1 for any other name.
+qint64 temporaryOwner(const QByteArray &name)
+{
+    const qsizetype marker = name.lastIndexOf(kMarker);
+    if (!name.startsWith('.') || marker < 1)
+        return -1;
+    const QByteArray rest = name.mid(marker + qsizetype(sizeof kMarker) - 1);
+    const qsizetype dash = rest.indexOf('-');
+    if (dash < 1 || dash > 10 || rest.size() != dash + 1 + kRandomLength)
+        return -1;
+    for (qsizetype i = 0; i < dash; ++i)
+        if (rest[i] < '0' || rest[i] > '9')
+            return -1;
+    return rest.left(dash).toLongLong();
+}
+
+// Removes this user's temporaries in the folder that killed saves left: those of processes that no longer
+// run, those not written for an hour, and the older form (no process id) of the same target after an hour.
+void removeLeftTemporaries(const QByteArray &folder, const QByteArray &baseName)
 {
     DIR *dir = ::opendir(folder.constData());
     if (!dir)
         return;
-    const QByteArray prefix = temporaryPrefixBytes(baseName);
+    const QByteArray legacyPrefix = temporaryPrefixBytes(baseName);
     const time_t now = std::time(nullptr);
+    const qint64 self = ::getpid();
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (!name.startsWith(prefix) || name.size() != prefix.size() + 6)
+        const qint64 owner = temporaryOwner(name);
+        const bool legacy = name.startsWith(legacyPrefix) && name.size() == legacyPrefix.size() + kRandomLength;
+        if (owner < 0 && !legacy)
             continue;
         struct stat st;
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid())
             continue;
-        if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && now - st.st_mtime > AtomicFile::kStaleSeconds)
+        const bool old = now - st.st_mtime > AtomicFile::kStaleSeconds;
+        const bool left = owner >= 0 ? owner != self && (old || !processIsRunning(owner)) : old;
+        if (left)
             ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
     ::closedir(dir);
+}
+
+// The temporary's name in `folder` for `baseName`, ready for mkostemp. The target's name is cut short when
+// the whole would be longer than the folder allows: a legal 255-byte target name must still be writable.
+QByteArray temporaryTemplate(const QByteArray &folder, const QByteArray &baseName)
+{
+    const long limit = ::pathconf(folder.constData(), _PC_NAME_MAX);
+    const qsizetype maxName = limit > 0 ? qsizetype(limit) : 255;
+    const QByteArray tail = QByteArray::number(qint64(::getpid())) + '-' + QByteArray(kRandomLength, 'X');
+    const qsizetype room = maxName - (temporaryPrefixBytes({}).size() + tail.size());
+    return temporaryPrefixBytes(baseName.left(qMax<qsizetype>(room, 1))) + tail;
 }
 #endif
 
 } // namespace
 
-AtomicFile::AtomicFile(const QString &path) : m_path(path) {}
+AtomicFile::AtomicFile(const QString &path, int options) : m_path(path), m_options(options) {}
 
 AtomicFile::~AtomicFile()
 {
@@ -67,6 +125,27 @@ AtomicFile::~AtomicFile()
 QString AtomicFile::temporaryPrefix(const QString &path)
 {
     return decodeFileName(temporaryPrefixBytes(encodeFileName(QFileInfo(path).fileName())));
+}
+
+QString AtomicFile::writeErrorText(const QFileDevice &device)
+{
+    // Qt reports a failed write with the system's text...
+    const QString text = device.errorString();
+    if (text == QString::fromLocal8Bit(std::strerror(ENOSPC)))
+        return noSpaceText();
+#ifdef EDQUOT
+    if (text == QString::fromLocal8Bit(std::strerror(EDQUOT)))
+        return noSpaceText();
+#endif
+#ifdef Q_OS_UNIX
+    // ...but a write that the disk filling up cut short sets no error at all: Qt returns the shorter count.
+    struct statvfs disk;
+    if (device.handle() >= 0 && ::fstatvfs(device.handle(), &disk) == 0 && disk.f_bavail == 0)
+        return noSpaceText();
+#endif
+    if (device.error() == QFileDevice::NoError)
+        return QStringLiteral("only part of the data could be written");
+    return text;
 }
 
 void AtomicFile::discard()
@@ -114,15 +193,17 @@ bool AtomicFile::open(QString *error)
     const qsizetype slash = m_target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : m_target.left(slash);
     const QByteArray baseName = m_target.mid(slash + 1);
-    removeStaleTemporaries(folder, baseName);
-    QByteArray name = (slash < 0 ? QByteArray() : m_target.left(slash + 1)) + temporaryPrefixBytes(baseName) + "XXXXXX";
+    removeLeftTemporaries(folder, baseName);
+    QByteArray name = (slash < 0 ? QByteArray() : m_target.left(slash + 1)) + temporaryTemplate(folder, baseName);
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
         return failWith(QStringLiteral("cannot write %1: %2").arg(m_path, systemError()));
     m_temporary = name;
     ::fchmod(fd, mode);
     m_file.setFileName(decodeFileName(name));
-    if (!m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    const QIODevice::OpenMode openMode =
+        QIODevice::WriteOnly | (m_options & Unbuffered ? QIODevice::Unbuffered : QIODevice::NotOpen);
+    if (!m_file.open(fd, openMode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         discard();
         return failWith(QStringLiteral("cannot write %1: %2").arg(m_path, m_file.errorString()));
@@ -144,10 +225,13 @@ bool AtomicFile::commit(QString *error)
     if (!m_file.isOpen())
         return failWith(QStringLiteral("cannot write %1: it was not opened.").arg(m_path));
     if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
-        return failWith(QStringLiteral("cannot write %1: %2").arg(m_path, m_file.errorString()));
-    if (::fsync(m_file.handle()) != 0)
+        return failWith(QStringLiteral("cannot write %1: %2").arg(m_path, writeErrorText(m_file)));
+    if (!(m_options & SkipSync) && ::fsync(m_file.handle()) != 0)
         return failWith(QStringLiteral("cannot write %1: %2").arg(m_path, systemError()));
+    // Closing reports what a file system that writes late (NFS) could not store.
     m_file.close();
+    if (m_file.error() != QFileDevice::NoError)
+        return failWith(QStringLiteral("cannot write %1: %2").arg(m_path, writeErrorText(m_file)));
     // The target may have changed type while the data were written.
     struct stat st;
     if (::stat(m_target.constData(), &st) == 0 && !S_ISREG(st.st_mode))

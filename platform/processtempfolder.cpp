@@ -42,11 +42,6 @@ void onSignal(int signal)
     ::raise(signal);
 }
 
-bool processRuns(qint64 pid)
-{
-    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
-}
-
 // Removes the folders of this user's ended processes.
 void removeStaleFolders(const QDir &temp)
 {
@@ -56,7 +51,7 @@ void removeStaleFolders(const QDir &temp)
         const qint64 pid = name.mid(prefix.size()).toLongLong(&ok);
         struct stat st;
         const QByteArray path = encodeFileName(temp.filePath(name));
-        if (!ok || pid <= 0 || pid == ::getpid() || processRuns(pid))
+        if (!ok || pid <= 0 || pid == ::getpid() || processIsRunning(pid))
             continue;
         if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
             continue;
@@ -66,6 +61,20 @@ void removeStaleFolders(const QDir &temp)
 #endif
 
 } // namespace
+
+bool processIsRunning(qint64 pid)
+{
+#ifdef Q_OS_UNIX
+    return pid > 0 && pid_t(pid) == pid && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
+#else
+    return true; // unknown: nothing is removed for it
+#endif
+}
+
+QString ProcessTempFolder::activePath()
+{
+    return g_folder[0] ? decodeFileName(QByteArray(g_folder)) : QString();
+}
 
 QString ProcessTempFolder::namePrefix()
 {

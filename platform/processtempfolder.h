@@ -7,6 +7,10 @@
 
 namespace vorn {
 
+// True while a process with this id exists (also one of another user). Files named after their owner
+// process (temporary folders, the atomic writer's temporaries) go once it no longer runs.
+bool processIsRunning(qint64 pid);
+
 class ProcessTempFolder {
 public:
     ProcessTempFolder();
@@ -20,6 +24,9 @@ public:
     QString filePath(const QString &name);
 
     static constexpr int kMaxFiles = 8;
+    // The folder of the one object that exists now; empty when there is none. Code that needs scratch
+    // files puts them there when it can, so that a killed run leaves nothing in the temporary folder.
+    static QString activePath();
     // The folder name's prefix: "vorn-UID-".
     static QString namePrefix();
 

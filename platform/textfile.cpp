@@ -163,7 +163,7 @@ bool atomicWrite(const QString &path, const QByteArray &bytes, QString *error)
     if (!file.open(error))
         return false;
     if (file.device().write(bytes) != bytes.size()) {
-        setError(error, QStringLiteral("cannot write %1: %2").arg(path, file.device().errorString()));
+        setError(error, QStringLiteral("cannot write %1: %2").arg(path, AtomicFile::writeErrorText(file.device())));
         return false;
     }
     return file.commit(error);

@@ -82,9 +82,9 @@ CollectionEditor::CollectionEditor(FormDesigner *designer, Component *owner, con
     setAttribute(Qt::WA_DeleteOnClose);
     editors().push_back(this);
     setDesigner(designer);
-    m_settings = designTimeSettings(&designer->document(), designer);
+    m_settings = designTimeSettings(&designer->document(), designer->designerInterface());
     m_manager = std::make_unique<PropertiesManager>(m_settings);
-    m_manager->setDesigner(designer);
+    m_manager->setDesigner(designer->designerInterface());
 
     auto action = [this](const QString &text, const QString &hint, const QKeySequence &key, auto slot) {
         auto *a = new QAction(text, this);
@@ -279,7 +279,7 @@ void CollectionEditor::edit(const QString &text, const std::function<void(Collec
     }
     --m_updating;
     fill();
-    d->modified();
+    m_props->refreshValues();
 }
 
 void CollectionEditor::addItem()
@@ -404,12 +404,6 @@ void CollectionEditor::itemDeleted(Persistent *item)
 {
     if (item == m_owner || item == m_collection)
         close();
-}
-
-void CollectionEditor::itemsModified()
-{
-    fill();
-    m_props->refreshValues();
 }
 
 void CollectionEditor::selectionChanged()

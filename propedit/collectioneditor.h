@@ -51,7 +51,6 @@ public:
 
 protected:
     void itemDeleted(Persistent *item) override;
-    void itemsModified() override;
     void selectionChanged() override;
     void designerClosed() override;
     void closeEvent(QCloseEvent *event) override;

@@ -14,11 +14,11 @@ namespace vorn {
 
 PropertiesDock::PropertiesDock(FormDesigner &designer, QWidget *parent)
     : QDockWidget(QStringLiteral("属性(英文)"), parent), m_designer(designer),
-      m_settings(designTimeSettings(&designer.document(), &designer))
+      m_settings(designTimeSettings(&designer.document(), designer.designerInterface()))
 {
     setObjectName(QStringLiteral("propertiesDock"));
     m_manager = std::make_unique<PropertiesManager>(m_settings);
-    m_manager->setDesigner(&designer);
+    m_manager->setDesigner(designer.designerInterface());
     m_tabs = new QTabWidget;
     m_pages[PropertiesManager::Properties] = new PropertyTree(*m_manager, PropertiesManager::Properties);
     m_pages[PropertiesManager::Events] = new PropertyTree(*m_manager, PropertiesManager::Events);
@@ -33,7 +33,6 @@ PropertiesDock::PropertiesDock(FormDesigner &designer, QWidget *parent)
     hide();
 
     connect(&designer, &FormDesigner::selectionChanged, this, &PropertiesDock::follow);
-    connect(&designer, &FormDesigner::itemsModified, this, [this] { m_manager->refreshValues(); });
     connect(&designer, &FormDesigner::editKeyTyped, this, [this](QChar key) {
         if (isVisible())
             m_manager->forwardKey(key);
@@ -66,7 +65,7 @@ DesignEditors::DesignEditors(FormDesigner &designer, QWidget *window) : QObject(
     m_verbs = new VerbMenu(designer, this);
     m_dock = new PropertiesDock(designer, window);
     setCollectionOpener([](IDesigner *d, Component *owner, const QString &property) {
-        CollectionEditor::open(dynamic_cast<FormDesigner *>(d), owner, property);
+        CollectionEditor::open(FormDesigner::from(d), owner, property);
     });
 }
 

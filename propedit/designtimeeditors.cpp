@@ -48,23 +48,6 @@ int mergeKey(const QString &path, const std::vector<Persistent *> &items)
     return int(h & 0x3fffffff) + 1;
 }
 
-// Runs the writes as one undo step; a failing write takes back the ones before it.
-void asOneStep(SkinDocument &doc, const QString &text, const std::function<void()> &writes)
-{
-    QUndoStack &stack = *doc.undoStack();
-    const int before = stack.index();
-    stack.beginMacro(text);
-    try {
-        writes();
-    } catch (...) {
-        stack.endMacro();
-        if (stack.index() > before)
-            stack.undo();
-        throw;
-    }
-    stack.endMacro();
-}
-
 // The picture editor's view of an owned picture or of image file bytes.
 class DesignPictureEditor : public PictureEditor {
 public:
@@ -230,7 +213,7 @@ EditorSettings designTimeSettings(SkinDocument *document, IDesigner *designer)
             }
         };
         if (items.size() + (components.empty() ? 0 : 1) > 1)
-            asOneStep(*doc, QStringLiteral("修改 %1").arg(path), writes);
+            doc->asOneStep(QStringLiteral("修改 %1").arg(path), writes);
         else
             writes();
         tell();
@@ -243,7 +226,7 @@ EditorSettings designTimeSettings(SkinDocument *document, IDesigner *designer)
     };
     s.group = [doc](const QString &text, const std::function<void()> &writes) {
         if (doc)
-            asOneStep(*doc, text, writes);
+            doc->asOneStep(text, writes);
         else
             writes();
     };

@@ -13,53 +13,31 @@
 
 namespace vorn {
 
-// The window's entry in the designer's notification list; it outlives neither the window nor its designer.
-struct DesignWindow::Sink : IDesignNotification {
-    QPointer<DesignWindow> window;
-    void itemsModified(IDesigner *designer) override
-    {
-        if (window && window->m_designer && designer == static_cast<IDesigner *>(window->m_designer.data()))
-            window->itemsModified();
-    }
-    void designerClosed(IDesigner *designer, bool) override
-    {
-        if (window && window->m_designer && designer == static_cast<IDesigner *>(window->m_designer.data()))
-            window->designerClosed();
-    }
-};
-
-DesignWindow::DesignWindow(QWidget *parent) : QWidget(parent, Qt::Tool), m_sink(std::make_shared<Sink>())
-{
-    m_sink->window = this;
-    registerDesignNotification(m_sink);
-}
-
-DesignWindow::~DesignWindow()
-{
-    unregisterDesignNotification(m_sink);
-    m_sink->window = nullptr;
-}
+DesignWindow::DesignWindow(QWidget *parent) : QWidget(parent, Qt::Tool) {}
 
 void DesignWindow::setDesigner(FormDesigner *designer)
 {
-    if (designer == m_designer)
-        return;
-    for (const auto &c : m_connections)
-        disconnect(c);
-    m_connections.clear();
-    m_designer = designer;
-    if (!designer)
-        return;
-    m_connections << connect(designer, &FormDesigner::selectionChanged, this, [this] { selectionChanged(); });
-    m_connections << connect(&designer->document(), &SkinDocument::changed, this, [this](const ChangeEvent &e) {
-        if (e.kind == ChangeEvent::Removed)
-            itemDeleted(e.component);
-        else if (e.kind == ChangeEvent::Inserted)
-            itemInserted(e.component);
-        else if (e.kind == ChangeEvent::Reset && !e.component)
-            designerClosed(); // the form itself is replaced
-    });
-    m_connections << connect(designer, &QObject::destroyed, this, [this] { designerClosed(); });
+    m_link.follow(
+        designer, this, [this](const ChangeEvent &e) { onDocumentChange(e); }, [this] { onSelectionChange(); });
+}
+
+void DesignWindow::onDocumentChange(const ChangeEvent &e)
+{
+    if (e.kind == ChangeEvent::Removed)
+        itemDeleted(e.component);
+    else if (e.kind == ChangeEvent::Inserted)
+        itemInserted(e.component);
+    else if (e.kind == ChangeEvent::Reset && !e.component)
+        designerClosed(); // the form itself is replaced
+}
+
+void DesignWindow::onSelectionChange()
+{
+    // A designer without a form has ended its design: the selection it empties is the last word.
+    if (FormDesigner *d = designer(); d && !d->form())
+        designerClosed();
+    else
+        selectionChanged();
 }
 
 void DesignWindow::changeEvent(QEvent *event)

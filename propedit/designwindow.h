@@ -1,12 +1,13 @@
 #pragma once
-// Tool windows that follow a designer: they hear its notifications (an item deleted or inserted, items
-// modified, the selection changed, the designer closed) and react by refreshing or closing. The toolbar
+// Tool windows that follow a designer: they hear its document (an item deleted or inserted, the form
+// replaced) and its selection (changed, or emptied because the design ended) and react by refreshing or
+// closing. The toolbar
 // variant adds a toolbar whose buttons show text labels when it is tall enough.
 #include "designer/designcontracts.h"
+#include "designer/designerlink.h"
 
 #include <QPointer>
 #include <QWidget>
-#include <memory>
 
 class QAction;
 class QSplitter;
@@ -20,29 +21,27 @@ class DesignWindow : public QWidget {
     Q_OBJECT
 public:
     explicit DesignWindow(QWidget *parent = nullptr);
-    ~DesignWindow() override;
 
     void setDesigner(FormDesigner *designer);
-    FormDesigner *designer() const { return m_designer; }
+    FormDesigner *designer() const { return m_link.designer(); }
     // True while the window is the active window (it follows activation).
     bool isActive() const { return m_active; }
 
 protected:
-    // The notifications, all empty here.
+    // What the window hears, all empty here.
     virtual void itemDeleted(Persistent *item) { Q_UNUSED(item); }
     virtual void itemInserted(Persistent *item) { Q_UNUSED(item); }
-    virtual void itemsModified() {}
     virtual void selectionChanged() {}
+    // The design ended or its form is being replaced.
     virtual void designerClosed() {}
     // Called when the window becomes the active window.
     virtual void activated() {}
     void changeEvent(QEvent *event) override;
 
 private:
-    struct Sink;
-    QPointer<FormDesigner> m_designer;
-    std::shared_ptr<Sink> m_sink;
-    QList<QMetaObject::Connection> m_connections;
+    void onDocumentChange(const ChangeEvent &e);
+    void onSelectionChange();
+    DesignerLink m_link;
     bool m_active = false;
 };
 

@@ -3,8 +3,8 @@
 #include "designer/formdesigner.h"
 #include "framework/colors.h"
 #include "framework/font.h"
-#include "propedit/collectioneditor.h"
 #include "propedit/colorchoice.h"
+#include "propedit/componenteditors.h"
 #include "propedit/editorservices.h"
 #include "propedit/fontdialog.h"
 #include "propedit/pictureeditor.h"
@@ -57,7 +57,8 @@ void runDesignDialog(PropertyEditor &editor, QWidget *parent, FormDesigner *desi
     }
     case DialogKind::Collection:
         if (Component *owner = componentOf(editor.objects().empty() ? nullptr : editor.objects().front()))
-            CollectionEditor::open(designer, owner, editor.prop().name);
+            if (const CollectionOpener &open = collectionOpener())
+                open(designer ? designer->designerInterface() : nullptr, owner, editor.prop().name);
         return;
     case DialogKind::None:
         editor.edit();

@@ -69,7 +69,7 @@ public:
     void executeVerb(int index) override
     {
         auto *list = dynamic_cast<CustomImageList *>(component());
-        auto *designer = dynamic_cast<FormDesigner *>(this->designer());
+        FormDesigner *designer = FormDesigner::from(this->designer());
         if (index == 0 && list)
             ImageListEditor::edit(*list, designer, designer ? designer->host() : nullptr);
     }
@@ -97,14 +97,13 @@ bool ImageListEditor::edit(CustomImageList &list, FormDesigner *designer, QWidge
     QPointer<SkinDocument> doc = designer ? &designer->document() : nullptr;
     ImageListEditor editor(
         list,
-        [&list, doc, designer](const std::vector<QImage> &images) {
+        [&list, doc](const std::vector<QImage> &images) {
             ImageListImages strip;
             strip.width = list.width();
             strip.height = list.height();
             strip.setImages(images);
             if (doc) {
                 doc->setPicture({&list}, QStringLiteral("Images"), strip.strip());
-                designer->modified();
             } else {
                 list.images()->setImages(images);
             }

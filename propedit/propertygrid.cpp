@@ -18,7 +18,6 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
@@ -366,15 +365,10 @@ void PropertyGrid::runDialog(Row &row)
             return;
         // One step for the whole font, whatever parts of it changed.
         write(row, [&] {
-            m_doc->undoStack()->beginMacro(QStringLiteral("修改 %1").arg(ed.displayName()));
-            try {
+            m_doc->asOneStep(QStringLiteral("修改 %1").arg(ed.displayName()), [&] {
                 for (const auto &[part, value] : changes)
                     m_doc->setProperty(m_inspected, ed.path() + u'.' + part, value);
-            } catch (...) {
-                m_doc->undoStack()->endMacro();
-                throw;
-            }
-            m_doc->undoStack()->endMacro();
+            });
         });
         return;
     }

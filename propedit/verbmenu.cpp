@@ -24,7 +24,7 @@ void VerbMenu::addVerbs(QMenu *menu)
     const auto &selection = m_designer.selection();
     if (selection.size() != 1)
         return;
-    m_editor = componentEditors().editorFor(selection.front(), &m_designer);
+    m_editor = componentEditors().editorFor(selection.front(), m_designer.designerInterface());
     const int count = m_editor->verbCount();
     for (int i = 0; i < count; ++i) {
         QAction *item = menu->addAction(m_editor->verbCaption(i));
@@ -43,7 +43,7 @@ void VerbMenu::doubleClicked(Component *component)
 {
     if (!component)
         return;
-    m_editor = componentEditors().editorFor(component, &m_designer);
+    m_editor = componentEditors().editorFor(component, m_designer.designerInterface());
     m_editor->edit();
 }
 

@@ -4,6 +4,7 @@
 #include "crypto/keys.h"
 #include "framework/error.h"
 #include "platform/ansicodepage.h"
+#include "platform/inputfile.h"
 #include "platform/textfile.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <limits>
 
 namespace vorn {
 
@@ -60,11 +62,36 @@ QString valueText(const QJsonValue &value)
     return {};
 }
 
-qint32 integerOf(const QString &text)
+// A channel number: an integer in the range of the record's field, as a JSON number or as its decimal text.
+// A missing or null value is 0; anything else (a fraction, a number out of range, other text, an array) is
+// refused with the field named rather than quietly turned into 0, which would send the launcher to the
+// wrong channel.
+qint32 integerField(const QJsonObject &object, const QString &key)
 {
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? value : 0;
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return 0;
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && d >= double(std::numeric_limits<qint32>::min()) &&
+            d <= double(std::numeric_limits<qint32>::max()))
+            return qint32(d);
+    } else if (value.isString()) {
+        bool ok = false;
+        const int n = value.toString().toInt(&ok, 10);
+        if (ok)
+            return n;
+    }
+    // The value as the JSON text gave it, so that "12" and 12 or "abc" and a missing key are told apart.
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    QString shown = QString::fromUtf8(array.mid(1, array.size() - 2));
+    if (shown.size() > 40)
+        shown = shown.left(40) + QStringLiteral("…");
+    throw Error(QStringLiteral("The channel options field \"%1\" must be a whole number from %2 to %3, not %4.")
+                    .arg(key)
+                    .arg(std::numeric_limits<qint32>::min())
+                    .arg(std::numeric_limits<qint32>::max())
+                    .arg(shown));
 }
 
 QByteArray jsonString(const QString &text)
@@ -109,8 +136,8 @@ TOptInfoRec decodeChannelOptions(const QStringList &lines)
     const QJsonObject object = document.object();
 
     TOptInfoRec options;
-    options.channel = integerOf(valueText(object.value(QStringLiteral("channel"))));
-    options.extension = integerOf(valueText(object.value(QStringLiteral("extension"))));
+    options.channel = integerField(object, QStringLiteral("channel"));
+    options.extension = integerField(object, QStringLiteral("extension"));
     options.gamelsturl = valueText(object.value(QStringLiteral("gamelsturl")));
     options.signkey = valueText(object.value(QStringLiteral("signkey")));
     // "modlist" is part of the format but nothing here uses it.
@@ -120,7 +147,8 @@ TOptInfoRec decodeChannelOptions(const QStringList &lines)
 
 std::optional<TOptInfoRec> readChannelOptionsFile(const QString &path)
 {
-    if (!QFileInfo::exists(path))
+    // Names are bytes (platform/filenames.h): QFileInfo cannot see a file whose name is not UTF-8.
+    if (fileTypeName(path).isEmpty())
         return std::nullopt;
     QStringList lines;
     QString error;
@@ -165,6 +193,9 @@ QByteArray encodeChannelOptions(const TOptInfoRec &options)
 
 QByteArray encodeChannelOptionsJson(const QJsonObject &object)
 {
+    // What the reader would refuse is not written.
+    integerField(object, QStringLiteral("channel"));
+    integerField(object, QStringLiteral("extension"));
     return encodeJsonText(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 

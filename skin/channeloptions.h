@@ -35,7 +35,9 @@ void ReadChannelOptions();
 // vorn::Error when it cannot be read or does not hold a JSON object.
 std::optional<TOptInfoRec> readChannelOptionsFile(const QString &path);
 
-// Decodes the lines of a channel options file (see readChannelOptionsFile).
+// Decodes the lines of a channel options file (see readChannelOptionsFile). "channel" and "extension" must be
+// whole numbers in the range of qint32, as JSON numbers or decimal text; missing or null they are 0, anything
+// else throws vorn::Error naming the field.
 TOptInfoRec decodeChannelOptions(const QStringList &lines);
 
 // The five fields as a JSON object text (UTF-8), in field order, with the two numbers as JSON numbers;
@@ -44,7 +46,7 @@ QByteArray channelOptionsJson(const TOptInfoRec &options, bool indented = false)
 
 // The bytes of an "opt.txt" that the reader accepts: the JSON text in the ANSI code page, DES-enciphered with
 // padding, as one base64 line ending in CR LF. Throws vorn::Error when a text cannot be represented in the
-// ANSI code page.
+// ANSI code page or a number would not read back (see decodeChannelOptions).
 QByteArray encodeChannelOptions(const TOptInfoRec &options);
 QByteArray encodeChannelOptionsJson(const QJsonObject &object);
 

@@ -5,8 +5,10 @@
 #include "platform/inputfile.h"
 #include "platform/parallelzlib.h"
 #include "platform/peresources.h"
+#include "skin/channeloptions.h"
 #include "skin/launchercontrols.h"
 #include "skin/launcherform.h"
+#include "skin/launchertemplate.h"
 #include "skin/skinfile.h"
 
 #include <QDir>
@@ -23,6 +25,14 @@ namespace {
 constexpr qint64 kMaxInt32 = std::numeric_limits<qint32>::max();
 constexpr qint64 kMaxIconFileSize = 64 << 20;
 constexpr qint64 kCopyChunk = 1 << 20;
+
+Error changedWhileEmbedding(const QString &fileName, qint64 expected)
+{
+    return Error(QStringLiteral("Cannot embed %1: it changed while it was read (its size is no longer the %2 "
+                                "bytes it had); build again once it stays as it is.")
+                     .arg(fileName)
+                     .arg(expected));
+}
 
 class Run {
 public:
@@ -49,7 +59,12 @@ private:
     void write(QIODevice &out, const char *data, qint64 size)
     {
         if (out.write(data, size) != size)
-            throw Error(QStringLiteral("Cannot write %1: %2").arg(m_request.outputPath, out.errorString()));
+            throw Error(QStringLiteral("Cannot write %1: %2").arg(m_request.outputPath, errorText(out)));
+    }
+    static QString errorText(QIODevice &out)
+    {
+        auto *file = qobject_cast<QFileDevice *>(&out);
+        return file ? AtomicFile::writeErrorText(*file) : out.errorString();
     }
     void write(QIODevice &out, const QByteArray &bytes) { write(out, bytes.constData(), bytes.size()); }
 
@@ -144,7 +159,9 @@ std::vector<Run::Item> Run::embeddedItems()
 }
 
 // Header with the length 0, the data streamed from the file, then the length filled in. At most the size
-// the file had when opened is read, so a growing file or a device cannot make the entry endless.
+// the file had when opened is read, so a growing file or a device cannot make the entry endless; a file
+// whose size moves while it is read (shrinks, grows, or differs from the size it was planned with) fails
+// the build, since the launcher would carry a copy that is neither the old file nor the new one.
 void Run::writeEntry(QFile &out, const Item &item, BuildResult &result)
 {
     QFile file;
@@ -153,6 +170,8 @@ void Run::writeEntry(QFile &out, const Item &item, BuildResult &result)
         return;
     }
     const qint64 size = file.size();
+    if (size != item.size)
+        throw changedWhileEmbedding(item.fileName, item.size);
     if (size == 0)
         return;
 
@@ -165,6 +184,14 @@ void Run::writeEntry(QFile &out, const Item &item, BuildResult &result)
         const qint64 n = file.read(buffer, std::min(maxSize, remaining));
         if (n < 0)
             throw Error(QStringLiteral("Cannot read %1: %2").arg(item.fileName, file.errorString()));
+        if (n == 0 && remaining > 0 && maxSize > 0)
+            throw changedWhileEmbedding(item.fileName, size);
+        if (n == 0 && remaining == 0) {
+            // Everything announced is read: the file must end here too.
+            char probe;
+            if (file.read(&probe, 1) != 0 || file.size() != size)
+                throw changedWhileEmbedding(item.fileName, size);
+        }
         remaining -= n;
         m_embedDone += n;
         m_observer->embedProgress(m_embedDone, m_embedTotal);
@@ -193,10 +220,10 @@ void Run::writeEntry(QFile &out, const Item &item, BuildResult &result)
     header.length = qint32(written);
     const qint64 end = out.pos();
     if (!out.seek(headerAt))
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(m_request.outputPath, out.errorString()));
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(m_request.outputPath, errorText(out)));
     write(out, encodeEmbeddedHeader(header));
     if (!out.seek(end))
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(m_request.outputPath, out.errorString()));
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(m_request.outputPath, errorText(out)));
     ++result.embeddedEntries;
 }
 
@@ -222,7 +249,12 @@ BuildResult Run::build()
     }
     advance();
 
-    // Everything that can be refused is checked before the output exists.
+    // Everything that can be refused is checked before the output exists. The files the build reads
+    // without being named (the icon, the configured template, the channel options) are inputs as well.
+    for (const QString &input : {m_request.iconPath, launcherTemplatePath(), channelOptionsPath()})
+        if (!input.isEmpty() && isSameFile(input, m_request.outputPath))
+            throw Error(QStringLiteral("The output %1 is the input %2; writing it would destroy the input.")
+                            .arg(m_request.outputPath, input));
     const QByteArray &carried = m_request.templateImage;
     if (!carried.startsWith("MZ"))
         throw Error(QStringLiteral("The launcher template is not a Windows executable."));

@@ -67,8 +67,11 @@ QByteArray skinBytes(TuForm &form)
 void writeSkin(TuForm &form, QIODevice &target)
 {
     const QByteArray bytes = skinBytes(form);
-    if (target.write(bytes) != bytes.size())
-        throw Error(QStringLiteral("cannot write the skin: %1").arg(target.errorString()));
+    if (target.write(bytes) != bytes.size()) {
+        auto *file = qobject_cast<QFileDevice *>(&target);
+        throw Error(QStringLiteral("cannot write the skin: %1")
+                        .arg(file ? AtomicFile::writeErrorText(*file) : target.errorString()));
+    }
 }
 
 void writeSkinFile(TuForm &form, const QString &path)

@@ -1,6 +1,7 @@
 #include "skin/skinrender.h"
 
 #include "framework/colors.h"
+#include "framework/error.h"
 #include "skin/launcherform.h"
 #include "skin/peers/peerbase.h"
 
@@ -20,6 +21,13 @@ QImage renderLauncherForm(TuForm &form)
     QImage image = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     w->hide();
     form.releasePeer();
+    // A picture left out for want of memory makes a picture of the skin that is not the skin.
+    if (const int refused = form.pictureBudget()->refusedCount())
+        throw Error(QStringLiteral("%1: %2 picture(s) of the skin do not fit, decoded, into the %3 MB that "
+                                   "pictures may take (setting VORN_PICTURE_BUDGET_BYTES) or into memory")
+                        .arg(kPictureTooBig)
+                        .arg(refused)
+                        .arg(form.pictureBudget()->limit() / 1000000));
 
     if (form.transparentColor()) {
         const QRgb key = toQColor(form.transparentColorValue()).rgb() & 0xFFFFFF;

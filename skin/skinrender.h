@@ -7,7 +7,8 @@ namespace vorn {
 class TuForm;
 
 // The form's window as an image: see-through pixels (TransparentColor) become transparent, and the whole
-// image takes the form's AlphaBlendValue when AlphaBlend is on. Needs a QApplication.
+// image takes the form's AlphaBlendValue when AlphaBlend is on. Needs a QApplication. Throws Error
+// ("图片过大") when a picture had to be left out because it did not fit into the form's picture budget.
 QImage renderLauncherForm(TuForm &form);
 
 } // namespace vorn

@@ -91,7 +91,7 @@ bool TAlbumUpdateTool::Download()
     m_partsReceived = 0;
     const qint64 parts = qint64(m_parts.size());
     for (const auto &part : m_parts) {
-        part->File.setFileTemplate(QDir(QDir::tempPath()).filePath(QStringLiteral("tmpXXXXXX")));
+        part->File.setFileTemplate(QDir(sources::scratchFolder()).filePath(QStringLiteral("tmpXXXXXX")));
         if (!part->File.open())
             return fail(QStringLiteral("无法创建临时文件：%1").arg(part->File.errorString()));
         sources::TransferRequest r0 = request(part->ImageUrl, sources::Protocols::Web);
@@ -121,7 +121,7 @@ bool TAlbumUpdateTool::Download()
         if (writer.size() + payload->size() > maxBytes)
             return fail(QStringLiteral("文件超过大小上限（%1 字节）").arg(maxBytes));
         if (!writer.write(payload->constData(), payload->size()))
-            return fail(QStringLiteral("无法写入下载的文件"));
+            return fail(QStringLiteral("无法写入下载的文件：%1").arg(writer.writeError()));
     }
     m_received = writer.size();
     m_md5 = writer.md5Text();

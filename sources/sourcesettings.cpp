@@ -1,5 +1,8 @@
 #include "sources/sourcesettings.h"
 
+#include "platform/processtempfolder.h"
+
+#include <QDir>
 #include <QMutex>
 
 namespace vorn::sources {
@@ -60,9 +63,20 @@ TransferLimits transferLimits()
         limits.connectSeconds = long(v);
     if (const qint64 v = positiveNumber("VORN_DOWNLOAD_STALL_SECONDS"); v > 0 && v < 3600)
         limits.stallSeconds = long(v);
+    if (const qint64 v = positiveNumber("VORN_DOWNLOAD_DEADLINE_SECONDS"); v > 0 && v <= 30 * 24 * 3600)
+        limits.deadlineSeconds = long(v);
+    bool ok = false;
+    if (const qint64 v = qEnvironmentVariable("VORN_DOWNLOAD_MIN_RATE").trimmed().toLongLong(&ok); ok && v >= 0)
+        limits.minAverageBytesPerSecond = v;
     if (const qint64 v = positiveNumber("VORN_DOWNLOAD_MAX_BYTES"))
         limits.maxFileBytes = v;
     return limits;
+}
+
+QString scratchFolder()
+{
+    const QString own = ProcessTempFolder::activePath();
+    return own.isEmpty() ? QDir::tempPath() : own;
 }
 
 void setAlbumHost(const QString &host)

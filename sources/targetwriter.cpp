@@ -2,14 +2,10 @@
 
 #include "crypto/cryptoprimitives.h"
 
-#include <QFileInfo>
-
-#include <filesystem>
-
 namespace vorn::sources {
 
 TargetWriter::TargetWriter(const QString &target)
-    : m_target(target), m_file(QFileInfo(target).absoluteFilePath() + QStringLiteral(".XXXXXX.part"))
+    : m_target(target), m_file(target, AtomicFile::SkipSync | AtomicFile::Unbuffered)
 {
 }
 
@@ -55,25 +51,21 @@ void TargetWriter::finishHashing()
 bool TargetWriter::open(QString *error)
 {
     // Unbuffered: the pieces are large, and a second copy through the device's buffer only costs time.
-    // The temporary file names the partial download and removes it unless it becomes the target.
-    if (!m_file.open()) {
-        *error = QStringLiteral("无法在 %1 旁创建文件：%2").arg(m_target, m_file.errorString());
+    // The temporary file holds the partial download and goes unless it becomes the target.
+    if (!m_file.open(error))
         return false;
-    }
-    m_file.close();
-    m_out.setFileName(m_file.fileName());
-    if (!m_out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        *error = QStringLiteral("无法在 %1 旁创建文件：%2").arg(m_target, m_out.errorString());
-        return false;
-    }
     m_hasher = std::thread([this] { hashLoop(); });
     return true;
 }
 
 bool TargetWriter::write(const char *data, qsizetype size)
 {
-    if (!m_hasher.joinable() || !m_md5Text.isEmpty() || m_out.write(data, size) != size)
+    if (!m_hasher.joinable() || !m_md5Text.isEmpty())
         return false;
+    if (m_file.device().write(data, size) != size) {
+        m_writeError = AtomicFile::writeErrorText(m_file.device());
+        return false;
+    }
     QByteArray piece(data, size);
     {
         std::unique_lock lock(m_mutex);
@@ -107,21 +99,9 @@ bool TargetWriter::commit(const QString &code, QString *error)
         *error = QStringLiteral("文件的MD5值 %1 与列表中的 %2 不符").arg(md5, code);
         return false;
     }
-    m_out.close();
-    // A download is an ordinary file of the operator's: the permissions of the file it replaces, else
-    // readable by all, rather than the temporary file's owner-only ones.
-    const QFileInfo old(m_target);
-    m_out.setPermissions(old.exists() ? old.permissions()
-                                      : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    std::error_code failure;
-    std::filesystem::rename(std::filesystem::path(m_file.fileName().toStdU16String()),
-                            std::filesystem::path(m_target.toStdU16String()), failure);
-    if (failure) {
-        *error = QStringLiteral("无法保存文件 %1：%2").arg(m_target, QString::fromLocal8Bit(failure.message()));
-        return false;
-    }
-    m_file.setAutoRemove(false); // it is the target now
-    return true;
+    // A download is an ordinary file of the operator's: the atomic writer gives it the permissions of the
+    // file it replaces, else those a new file of the user gets.
+    return m_file.commit(error);
 }
 
 } // namespace vorn::sources

@@ -25,7 +25,28 @@ struct Context {
     bool tooLarge = false;
     bool sinkFailed = false;
     QElapsedTimer sinceProgress;
+    QElapsedTimer sinceStart;
+    bool pastDeadline = false; // limits.deadlineSeconds passed
+    bool tooSlow = false;      // the average rate fell below limits.minAverageBytesPerSecond
 };
+
+// The overall deadline and the minimum average rate; false (with the reason set) stops the transfer.
+bool withinTimeLimits(Context *c, curl_off_t done)
+{
+    const TransferLimits &limits = c->request->limits;
+    const qint64 elapsedMs = c->sinceStart.elapsed();
+    if (limits.deadlineSeconds > 0 && elapsedMs > qint64(limits.deadlineSeconds) * 1000) {
+        c->pastDeadline = true;
+        return false;
+    }
+    // Judged only after the stall time, so that connecting and the first bytes are not held against it.
+    if (limits.minAverageBytesPerSecond > 0 && elapsedMs >= qint64(limits.stallSeconds) * 1000 &&
+        double(done) * 1000.0 < double(limits.minAverageBytesPerSecond) * double(elapsedMs)) {
+        c->tooSlow = true;
+        return false;
+    }
+    return true;
+}
 
 size_t onData(char *data, size_t size, size_t count, void *userData)
 {
@@ -52,6 +73,8 @@ int onProgress(void *userData, curl_off_t total, curl_off_t done, curl_off_t, cu
         c->tooLarge = true;
         return 1;
     }
+    if (!withinTimeLimits(c, done))
+        return 1;
     if (c->request->progress && (!c->sinceProgress.isValid() || c->sinceProgress.elapsed() >= 100)) {
         c->sinceProgress.start();
         c->request->progress(total > 0 ? qint64(total) : -1, qint64(done));
@@ -64,6 +87,10 @@ QString describe(CURLcode code, const Context &c, CURL *curl, const char *errorB
     const QString detail = QString::fromLocal8Bit(*errorBuffer ? errorBuffer : curl_easy_strerror(code));
     if (c.tooLarge)
         return QStringLiteral("文件超过大小上限（%1 字节）").arg(c.maxBytes);
+    if (c.pastDeadline)
+        return QStringLiteral("超时：下载超过 %1 秒仍未完成").arg(limits.deadlineSeconds);
+    if (c.tooSlow)
+        return QStringLiteral("超时：传输太慢，平均每秒不到 %1 字节").arg(limits.minAverageBytesPerSecond);
     switch (code) {
     case CURLE_HTTP_RETURNED_ERROR: {
         long status = 0;
@@ -126,8 +153,9 @@ TransferResult transfer(const TransferRequest &request, const BodySink &sink)
         result.error = QStringLiteral("无法开始传输");
         return result;
     }
-    Context c{&request, &sink, request.maxBytes > 0 ? request.maxBytes : request.limits.maxFileBytes, 0, false,
-              false,    {}};
+    Context c{
+        &request, &sink, request.maxBytes > 0 ? request.maxBytes : request.limits.maxFileBytes, 0, false, false, {}, {},
+        false,    false};
     char errorBuffer[CURL_ERROR_SIZE] = {};
     // Addresses typed by operators may hold spaces or Chinese file names: send them percent-encoded.
     const QByteArray url = QUrl(request.url, QUrl::TolerantMode).toEncoded();
@@ -154,6 +182,7 @@ TransferResult transfer(const TransferRequest &request, const BodySink &sink)
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &c);
+    c.sinceStart.start();
     const CURLcode code = curl_easy_perform(curl);
     result.bytes = c.received;
     if (code == CURLE_OK) {
@@ -168,7 +197,7 @@ TransferResult transfer(const TransferRequest &request, const BodySink &sink)
             if (request.progress)
                 request.progress(announced >= 0 ? qint64(announced) : c.received, c.received);
         }
-    } else if (code == CURLE_ABORTED_BY_CALLBACK && !c.tooLarge) {
+    } else if (code == CURLE_ABORTED_BY_CALLBACK && !c.tooLarge && !c.pastDeadline && !c.tooSlow) {
         result.cancelled = true;
         result.error = QStringLiteral("已停止");
     } else {

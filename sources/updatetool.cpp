@@ -21,6 +21,7 @@ namespace {
 
 QString newTemporaryFile()
 {
+    // The system's folder, not the process's own: the download test window may keep the file.
     QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("tmpXXXXXX")));
     file.setAutoRemove(false);
     if (!file.open())
@@ -158,7 +159,8 @@ bool TUpdateTool::downloadToTarget(const QString &url, sources::Protocols protoc
         sources::transfer(r, [&writer](const char *data, qsizetype size) { return writer.write(data, size); });
     m_received = result.bytes;
     if (!result.ok)
-        return fail(result.error);
+        return fail(writer.writeError().isEmpty() ? result.error
+                                                  : QStringLiteral("%1：%2").arg(result.error, writer.writeError()));
     m_md5 = writer.md5Text();
     if (!writer.commit(Item->code(), &error))
         return fail(error);

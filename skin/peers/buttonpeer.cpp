@@ -2,7 +2,6 @@
 
 #include "skin/launcherclasses.h"
 #include "skin/launchercontrols.h"
-#include "skin/peers/peerutil.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,10 +16,9 @@ ImageButtonWidget::ImageButtonWidget(TuImageButton &button) : m_button(button)
 
 void ImageButtonWidget::reloadPictures()
 {
-    const ButtonPicture *pics[4] = {m_button.picture(), m_button.pictureHot(), m_button.pictureDown(),
-                                    m_button.pictureDisabled()};
-    for (int i = 0; i < 4; ++i)
-        m_pictures[i] = decodePixmap(pics[i]->data());
+    // Decoded when drawn, and only the state shown: three of the four pictures are rarely seen.
+    for (DisplayPicture &picture : m_pictures)
+        picture.reset();
     update();
 }
 
@@ -39,9 +37,23 @@ void ImageButtonWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const int s = state();
-    const QPixmap &pic = m_pictures[s].isNull() ? m_pictures[TuImageButton::Normal] : m_pictures[s];
-    if (!pic.isNull()) {
-        p.drawPixmap(rect(), pic);
+    const ButtonPicture *pics[4] = {m_button.picture(), m_button.pictureHot(), m_button.pictureDown(),
+                                    m_button.pictureDisabled()};
+    const auto budget = pictureBudgetOf(m_button);
+    const QRect shown = shownOnForm(this, m_button);
+    // The normal picture stands in for a state without one of its own (or with one that cannot be read).
+    DisplayPicture *picture = &m_pictures[s];
+    const QImage *pic = &picture->image(pics[s]->data(), size(), shown, budget);
+    if (pic->isNull() && !picture->refused() && s != TuImageButton::Normal) {
+        picture = &m_pictures[TuImageButton::Normal];
+        pic = &picture->image(pics[TuImageButton::Normal]->data(), size(), shown, budget);
+    }
+    if (picture->refused()) {
+        drawRefusedPicture(p, rect());
+        return;
+    }
+    if (!pic->isNull()) {
+        p.drawImage(shown.topLeft(), *pic);
         return;
     }
     // No picture at all: an outline with the class's caption, so the button can be found and picked.

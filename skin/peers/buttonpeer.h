@@ -2,6 +2,7 @@
 // Picture buttons: four state pictures, the normal one standing in for a missing state; a button without
 // any picture shows a dashed outline with its palette caption so that the operator sees it.
 #include "skin/peers/peerbase.h"
+#include "skin/peers/peerutil.h"
 
 #include <QWidget>
 
@@ -24,7 +25,7 @@ protected:
 
 private:
     TuImageButton &m_button;
-    QPixmap m_pictures[4];
+    DisplayPicture m_pictures[4]; // by state, each decoded at the button's size when first shown
     bool m_hover = false, m_pressed = false;
 };
 

@@ -93,8 +93,14 @@ void FormPeer::apply(const QString &name)
     if (all || name == QLatin1String("Caption"))
         w->setWindowTitle(form.caption());
     if (all || name == QLatin1String("Icon")) {
-        const QPixmap icon = decodePixmap(form.icon()->data());
-        w->setWindowIcon(icon.isNull() ? QIcon() : QIcon(icon));
+        // A window icon is never shown larger than 256 pixels a side; a bigger picture is decoded at that.
+        const QByteArray &bytes = form.icon()->data();
+        QSize size = imageFileSize(bytes);
+        if (size.width() > 256 || size.height() > 256)
+            size.scale(256, 256, Qt::KeepAspectRatio);
+        bool refused = false;
+        const QImage icon = decodeImageForDisplay(bytes, size, QRect(QPoint(0, 0), size), nullptr, &refused);
+        w->setWindowIcon(icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(icon)));
     }
     if (all || name == QLatin1String("AlphaBlend") || name == QLatin1String("AlphaBlendValue"))
         w->setWindowOpacity(form.alphaBlend() ? form.alphaBlendValue() / 255.0 : 1.0);

@@ -50,13 +50,17 @@ protected:
         p.setPen(palette().color(QPalette::Text));
         p.drawText(r.adjusted(4, 0, -20, 0), Qt::AlignVCenter | Qt::AlignLeft, currentText());
         const QRect button(r.right() - 18 + 1, r.top() + 1, 18 - 1, r.height() - 2);
-        const QImage pic = m_combo.buttonPicture()->image();
-        if (!pic.isNull())
-            p.drawImage(button, pic);
+        const QImage &pic = m_picture.image(m_combo.buttonPicture()->graphicData(), button.size(),
+                                            QRect(QPoint(0, 0), button.size()), pictureBudgetOf(m_combo));
+        if (m_picture.refused())
+            drawRefusedPicture(p, button);
+        else if (!pic.isNull())
+            p.drawImage(button.topLeft(), pic);
     }
 
 private:
     TuResolutionCombobox &m_combo;
+    DisplayPicture m_picture; // the button picture at the size of the button
 };
 
 class WebPane : public QWidget {

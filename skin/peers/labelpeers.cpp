@@ -44,13 +44,11 @@ public:
         m_movie = nullptr;
         delete m_buffer;
         m_buffer = nullptr;
-        m_pixmap = decodePixmap(m_image.picture()->graphicData());
-        if (m_image.transparent() && m_image.picture()->graphicClass() == QLatin1String("TBitmap") &&
-            !m_pixmap.isNull()) {
-            // A transparent bitmap drops the colour of its bottom-left pixel.
-            const QImage img = m_pixmap.toImage();
-            m_pixmap.setMask(QBitmap::fromImage(img.createMaskFromColor(img.pixel(0, img.height() - 1))));
-        }
+        // Decoded when drawn, at the size drawn and only as far as it shows.
+        m_picture.reset();
+        m_corner.reset();
+        m_pixmap = QPixmap();
+        m_pixmapOf = 0;
         if (m_image.animate()) {
             m_buffer = new QBuffer;
             m_buffer->setData(m_image.picture()->graphicData());
@@ -71,7 +69,37 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        const QPixmap pix = m_movie ? m_movie->currentPixmap() : m_pixmap;
+        if (m_movie) {
+            const QPixmap frame = m_movie->currentPixmap();
+            if (!frame.isNull()) {
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.drawPixmap(target(frame.size()), frame);
+            }
+            return;
+        }
+        const QByteArray &bytes = m_image.picture()->graphicData();
+        const QRect drawn = target(imageFileSize(bytes));
+        const QRect shown = shownOnForm(this, m_image) & drawn;
+        const QImage &image =
+            m_picture.image(bytes, drawn.size(), shown.translated(-drawn.topLeft()), pictureBudgetOf(m_image));
+        if (m_picture.refused()) {
+            drawRefusedPicture(p, drawn & rect());
+            return;
+        }
+        if (!image.isNull() && m_pixmapOf != image.cacheKey()) {
+            m_pixmap = QPixmap::fromImage(image);
+            if (m_image.transparent() && m_image.picture()->graphicClass() == QLatin1String("TBitmap")) {
+                // A transparent bitmap drops the colour of the bottom-left pixel of the whole picture, which
+                // need not be among the pixels shown.
+                const QSize natural = imageFileSize(bytes);
+                const QImage &corner =
+                    m_corner.image(bytes, natural, QRect(0, natural.height() - 1, 1, 1), pictureBudgetOf(m_image));
+                if (!corner.isNull())
+                    m_pixmap.setMask(QBitmap::fromImage(image.createMaskFromColor(corner.pixel(0, 0))));
+            }
+            m_pixmapOf = image.cacheKey();
+        }
+        const QPixmap pix = image.isNull() ? QPixmap() : m_pixmap;
         if (pix.isNull()) {
             if (m_image.designing()) { // show where an empty image sits while designing
                 p.setPen(QPen(Qt::gray, 1, Qt::DashLine));
@@ -79,8 +107,7 @@ protected:
             }
             return;
         }
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawPixmap(target(pix.size()), pix);
+        p.drawPixmap(shown.topLeft(), pix);
     }
 
 private:
@@ -99,7 +126,9 @@ private:
     }
 
     TuImage &m_image;
-    QPixmap m_pixmap;
+    DisplayPicture m_picture, m_corner;
+    QPixmap m_pixmap; // m_picture as drawn, with the mask of a transparent bitmap
+    qint64 m_pixmapOf = 0;
     QMovie *m_movie = nullptr;
     QBuffer *m_buffer = nullptr;
 };

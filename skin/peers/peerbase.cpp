@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <algorithm>
 
 namespace vorn {
@@ -187,6 +188,20 @@ void reportError(const QString &message)
 }
 
 } // namespace
+
+void reportRefusedPicture(const std::shared_ptr<PictureBudget> &budget)
+{
+    // Only the desktop program has someone to tell; a render counts the refusals itself. The message waits
+    // for the event loop, since the refusal is found while painting.
+    if (!errorReporter() || !budget || !budget->reportOnce())
+        return;
+    const QString message =
+        QStringLiteral("%1：这个设计的图片解码后超过 %2 MB 的上限（设置 VORN_PICTURE_BUDGET_BYTES），"
+                       "没有显示的图片用红框标出。")
+            .arg(kPictureTooBig)
+            .arg(budget->limit() / 1000000);
+    QTimer::singleShot(0, [message] { reportError(message); });
+}
 
 void setPeerErrorReporter(PeerErrorReporter reporter)
 {

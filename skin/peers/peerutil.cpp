@@ -1,8 +1,10 @@
 #include "skin/peers/peerutil.h"
 
 #include "framework/fontsubstitutes.h"
+#include "framework/form.h"
 #include "framework/picture.h"
 
+#include <QPainter>
 #include <QWidget>
 #include <QWindow>
 
@@ -66,9 +68,67 @@ Qt::CursorShape toCursorShape(int cursor)
     }
 }
 
-QPixmap decodePixmap(const QByteArray &bytes)
+const QImage &DisplayPicture::image(const QByteArray &bytes, QSize drawn, QRect visible,
+                                    const std::shared_ptr<PictureBudget> &budget)
 {
-    return QPixmap::fromImage(decodeImage(bytes));
+    if (m_source == bytes.constData() && m_sourceSize == bytes.size() && m_drawn == drawn && m_visible == visible &&
+        m_budget == budget)
+        return m_image;
+    reset();
+    m_image = decodeImageForDisplay(bytes, drawn, visible, budget.get(), &m_refused);
+    m_budget = budget;
+    m_source = bytes.constData();
+    m_sourceSize = bytes.size();
+    m_drawn = drawn;
+    m_visible = visible;
+    if (m_refused)
+        reportRefusedPicture(budget);
+    return m_image;
+}
+
+void DisplayPicture::reset()
+{
+    if (m_budget)
+        m_budget->give(decodedBytes(m_image.size()));
+    m_image = QImage();
+    m_budget.reset();
+    m_source = nullptr;
+    m_sourceSize = 0;
+    m_refused = false;
+}
+
+QRect shownRect(const QWidget *w, const QWidget *top)
+{
+    QRect shown = w->rect();
+    QPoint offset(0, 0);
+    for (const QWidget *c = w; c != top && !c->isWindow() && c->parentWidget(); c = c->parentWidget()) {
+        offset += c->pos();
+        shown &= c->parentWidget()->rect().translated(-offset);
+    }
+    return shown;
+}
+
+std::shared_ptr<PictureBudget> pictureBudgetOf(Control &control)
+{
+    CustomForm *form = control.parentForm();
+    return form ? form->pictureBudget() : nullptr;
+}
+
+QRect shownOnForm(const QWidget *w, Control &control)
+{
+    CustomForm *form = control.parentForm();
+    ControlPeer *peer = form && form != &control ? form->peer() : nullptr;
+    return shownRect(w, peer ? peer->widget() : nullptr);
+}
+
+void drawRefusedPicture(QPainter &painter, const QRect &rect)
+{
+    painter.save();
+    painter.fillRect(rect, QColor(255, 235, 235));
+    painter.setPen(QPen(QColor(200, 0, 0), 1, Qt::DashLine));
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    painter.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, kPictureTooBig);
+    painter.restore();
 }
 
 void startSystemMove(QWidget *w)

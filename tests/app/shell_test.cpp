@@ -9,6 +9,7 @@
 #include "app/envsettingsdialog.h"
 #include "app/hotkeydialog.h"
 #include "app/skinformview.h"
+#include "app/skinrecovery.h"
 #include "framework/error.h"
 #include "launcherlist/serverlistfile.h"
 #include "listeditor/serverlisteditor.h"
@@ -142,6 +143,35 @@ TEST_F(Startup, BatchBuildEndsTheProgramOnlyWhenALauncherWasWritten)
     EXPECT_EQ(ended, 0);
     doc->finishBatch(true);
     EXPECT_EQ(ended, 1);
+}
+
+TEST_F(Startup, ABatchStartNeitherOffersNorTouchesRecoveryFiles)
+{
+    // The recovery of an untitled design, as a killed run leaves it.
+    const QDir folder(SkinRecovery::defaultInstance().folder());
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const QByteArray description = R"({"skin": "", "written": "2026-01-01T00:00:00.000Z"})";
+    writeFile(folder.filePath(QStringLiteral("r.vornskin")), defaultSkinBytes());
+    writeFile(folder.filePath(QStringLiteral("r.json")), description);
+    const QStringList files{QStringLiteral("r.json"), QStringLiteral("r.vornskin")};
+
+    const QString skin = dir.filePath(QStringLiteral("a.vornskin"));
+    writeFile(skin, "x");
+    MainWindow &w = makeWindow(skin, QString(), true);
+    start();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.texts().join(u'\n').toStdString();
+    static_cast<TestSkinDocument *>(w.documents().at(1))->finishBatch(true);
+    EXPECT_EQ(ended, 1);
+    window.reset();
+    EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name), files);
+    EXPECT_EQ(readFile(folder.filePath(QStringLiteral("r.json"))), description);
+
+    // A start without a skin is the operator's: it asks.
+    boxes.answers = {dialogs::Answer::No};
+    makeWindow(QString(), QString(), true);
+    start();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("恢复"))) << boxes.shown[0].text.toStdString();
 }
 
 TEST_F(Startup, SkinArgumentIsBuiltAndARefusedChannelKeepsTheProgramOpen)

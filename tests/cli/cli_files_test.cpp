@@ -1,9 +1,12 @@
 // What the `vorn` commands do with the files they are given: outputs that are not regular files, outputs
-// that are inputs, standard output, temporaries left by killed saves, and inputs that are devices, FIFOs,
-// folders, damaged text or names that are not UTF-8.
+// that are inputs, standard output, temporaries left by killed saves, long names, a full disk, and inputs
+// that are devices, FIFOs, folders, damaged text or names that are not UTF-8.
+#include "launcherlist/serverlistfile.h"
 #include "platform/atomicfile.h"
+#include "skin/skinfile.h"
 
 #include "qtprint.h"
+#include "tinydisk.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +44,13 @@ protected:
         write("s.txt", vorn({"skin", "dump", "s.vornskin"}).out);
         ASSERT_EQ(vorn({"list", "new", "-o", "list.txt"}).code, 0);
         write("list.xml", vorn({"list", "decode", "list.txt"}).out);
+        // A list whose one update item no server answers: enough to see where a download would go.
+        vorn::TServerInfo info;
+        vorn::TUpdateItem *item = info.updateItems()->add();
+        item->setUrl(QStringLiteral("http://127.0.0.1:1/patch.bin"));
+        item->setDownKind(vorn::TupDownKind::dkHttp);
+        item->setFileName(QStringLiteral("patch.bin"));
+        vorn::saveListFile(info, dir.filePath(QStringLiteral("fetch.txt")));
         QDir(dir.path()).mkdir(QStringLiteral("folder"));
         ASSERT_EQ(::mkfifo(path("fifo").constData(), 0600), 0);
         // A socket file: bound and left behind, as a crashed server leaves it.
@@ -53,10 +64,18 @@ protected:
         ::close(fd);
     }
 
-    Result vorn(const QStringList &args, const QByteArray &input = {})
+    // `env` holds "NAME=VALUE" to set and "-NAME" to remove.
+    Result vorn(const QStringList &args, const QByteArray &input = {}, const QStringList &env = {})
     {
         QProcess p;
         p.setWorkingDirectory(dir.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString &e : env)
+            if (e.startsWith(u'-'))
+                environment.remove(e.mid(1));
+            else
+                environment.insert(e.section(u'=', 0, 0), e.section(u'=', 1));
+        p.setProcessEnvironment(environment);
         p.start(QStringLiteral(VORN_EXE), args);
         p.write(input);
         p.closeWriteChannel();
@@ -108,8 +127,13 @@ protected:
 
 // Every command that writes a file, with its arguments before "-o" (render only where vorn can draw).
 const QList<QStringList> kWriters = {
-    {"skin", "pack", "s.txt"},        {"skin", "default"}, {"opt", "encode", "opt.json"},
-    {"list", "encode", "list.xml"},   {"list", "new"},     {"build", "s.vornskin", "--opt", "opt.txt"},
+    {"skin", "pack", "s.txt"},
+    {"skin", "default"},
+    {"opt", "encode", "opt.json"},
+    {"list", "encode", "list.xml"},
+    {"list", "new"},
+    {"build", "s.vornskin", "--opt", "opt.txt"},
+    {"list", "fetch", "fetch.txt", "--item", "1"},
 #if VORN_TEST_RENDER
     {"skin", "render", "s.vornskin"},
 #endif
@@ -123,11 +147,17 @@ TEST_F(CliFiles, OnlyARegularFileIsEverReplaced)
         const char *name;
         mode_t type;
         const char *message;
-    } targets[] = {
+    };
+    std::vector<Target> targets = {
         {"fifo", S_IFIFO, "is a FIFO"},
         {"socket", S_IFSOCK, "is a socket"},
         {"folder", S_IFDIR, "is a directory"},
+        {"dangling", S_IFLNK, "symbolic link to a file that cannot be reached"},
     };
+    ASSERT_EQ(::symlink("nowhere/x", path("dangling").constData()), 0);
+    // A character device, where the test may make one (root outside a container).
+    if (::mknod(path("null").constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        targets.push_back({"null", S_IFCHR, "is a character device"});
     for (const QStringList &writer : kWriters)
         for (const Target &t : targets) {
             SCOPED_TRACE(writer.join(u' ').toStdString() + " -o " + t.name);
@@ -136,13 +166,6 @@ TEST_F(CliFiles, OnlyARegularFileIsEverReplaced)
             EXPECT_TRUE(r.err.contains(t.message)) << r.err.toStdString();
             EXPECT_EQ(type(t.name), t.type);
         }
-    // A character device, where the test may make one (root outside a container).
-    if (::mknod(path("null").constData(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
-        const Result r = vorn({"list", "new", "-o", "null"});
-        EXPECT_EQ(r.code, 1);
-        EXPECT_TRUE(r.err.contains("is a character device")) << r.err.toStdString();
-        EXPECT_EQ(type("null"), mode_t(S_IFCHR));
-    }
     // A symbolic link to a regular file stays a link; the file it points to is replaced.
     ASSERT_EQ(::symlink("list.txt", path("link").constData()), 0);
     EXPECT_EQ(vorn({"list", "new", "-o", "link"}).code, 0);
@@ -181,46 +204,65 @@ TEST_F(CliFiles, AnOutputThatIsAnInputIsRefused)
 {
     ASSERT_EQ(::symlink("s.txt", path("text-link").constData()), 0);
     write("icon.ico", QByteArray("\0\0\1\0", 4));
+    write("ICON.ico", QByteArray("\0\0\1\0", 4));
     struct Case {
         QStringList args;
         const char *input;
-    } cases[] = {
-        {{"skin", "pack", "s.txt", "-o", "s.txt"}, "s.txt"},
-        {{"skin", "pack", "s.txt", "-o", "text-link"}, "s.txt"},
+        QStringList env = {};
+    } cases[] =
+    { {{"skin", "pack", "s.txt", "-o", "s.txt"}, "s.txt"},
+      {{"skin", "pack", "s.txt", "-o", "text-link"}, "s.txt"},
 #if VORN_TEST_RENDER
-        {{"skin", "render", "s.vornskin", "-o", "s.vornskin"}, "s.vornskin"},
+      {{"skin", "render", "s.vornskin", "-o", "s.vornskin"}, "s.vornskin"},
 #endif
-        {{"opt", "encode", "opt.json", "-o", "opt.json"}, "opt.json"},
-        {{"list", "encode", "list.xml", "-o", "./list.xml"}, "list.xml"},
-        {{"build", "s.vornskin", "--opt", "opt.txt", "-o", "s.vornskin"}, "s.vornskin"},
-        {{"build", "s.vornskin", "--opt", "opt.txt", "-o", "opt.txt"}, "opt.txt"},
-        {{"build", "s.vornskin", "--opt", "opt.txt", "--icon", "icon.ico", "-o", "icon.ico"}, "icon.ico"},
-        {{"build", "s.vornskin", "--opt", "opt.txt", "--template", "list.txt", "-o", "list.txt"}, "list.txt"},
+      {{"opt", "encode", "opt.json", "-o", "opt.json"}, "opt.json"},
+      {{"list", "encode", "list.xml", "-o", "./list.xml"}, "list.xml"},
+      {{"build", "s.vornskin", "--opt", "opt.txt", "-o", "s.vornskin"}, "s.vornskin"},
+      {{"build", "s.vornskin", "--opt", "opt.txt", "-o", "opt.txt"}, "opt.txt"},
+      {{"build", "s.vornskin", "--opt", "opt.txt", "--icon", "icon.ico", "-o", "icon.ico"}, "icon.ico"},
+      {{"build", "s.vornskin", "--opt", "opt.txt", "--template", "list.txt", "-o", "list.txt"}, "list.txt"},
+      {{"list", "fetch", "fetch.txt", "--item", "1", "-o", "fetch.txt"}, "fetch.txt"},
+      // Inputs the build reads without being named: ICON.ico here, the template of the environment.
+      {{"build", "s.vornskin", "--opt", "opt.txt", "-o", "ICON.ico"}, "ICON.ico"},
+      {{"build", "s.vornskin", "--opt", "opt.txt", "-o", "list.txt"}, "list.txt", {"VORN_LAUNCHER_TEMPLATE=list.txt"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
         const QByteArray before = read(c.input);
-        const Result r = vorn(c.args);
+        const Result r = vorn(c.args, {}, c.env);
         EXPECT_EQ(r.code, 1);
         EXPECT_TRUE(r.err.contains("is the input")) << r.err.toStdString();
         EXPECT_EQ(read(c.input), before);
     }
 }
 
-TEST_F(CliFiles, StaleTemporariesOfTheSameTargetGoAtTheNextSave)
+TEST_F(CliFiles, TemporariesOfEndedRunsGoAtTheNextSaveInTheirFolder)
 {
     const QString prefix = vorn::AtomicFile::temporaryPrefix(dir.filePath(QStringLiteral("out.txt")));
     EXPECT_EQ(prefix, QStringLiteral(".out.txt.vorn-tmp-"));
+    // A process that has ended, and one that runs (this test).
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const QString dead = QString::number(ended) + u'-';
+    const QString live = QString::number(::getpid()) + u'-';
     const QDateTime old = QDateTime::currentDateTime().addSecs(-2 * vorn::AtomicFile::kStaleSeconds);
     struct Leftover {
         QString name;
         bool old;
         bool removed;
     } leftovers[] = {
-        {prefix + QStringLiteral("AAAAAA"), true, true},
-        {prefix + QStringLiteral("BBBBBB"), false, false},           // a save that may still be running
-        {QStringLiteral(".other.txt.vorn-tmp-CCCCCC"), true, false}, // another target's
-        {prefix + QStringLiteral("DDDDDDD"), true, false},           // not a name the writer makes
+        {prefix + dead + QStringLiteral("AAAAAA"), false, true}, // its writer was killed
+        {QStringLiteral(".other.txt.vorn-tmp-") + dead + QStringLiteral("BBBBBB"), false, true}, // any target
+        {prefix + live + QStringLiteral("CCCCCC"), false, false},                                // a save still running
+        {prefix + live + QStringLiteral("DDDDDD"), true, true}, // an hour unwritten: the id was reused
+        {prefix + QStringLiteral("EEEEEE"), true, true},        // the older form, after an hour
+        {prefix + QStringLiteral("FFFFFF"), false, false},
+        {QStringLiteral(".other.txt.vorn-tmp-GGGGGG"), true, false},
+        {prefix + dead + QStringLiteral("HHHHHHH"), false, false}, // not a name the writer makes
+        {prefix + QStringLiteral("x") + dead + QStringLiteral("IIIIII"), false, false},
     };
     for (const Leftover &l : leftovers) {
         QFile f(dir.filePath(l.name));
@@ -236,8 +278,59 @@ TEST_F(CliFiles, StaleTemporariesOfTheSameTargetGoAtTheNextSave)
         EXPECT_EQ(QFile::exists(dir.filePath(l.name)), !l.removed) << l.name.toStdString();
     }
     // A successful save leaves no temporary of its own.
-    const QStringList all = QDir(dir.path()).entryList({prefix + u'*'}, QDir::Files | QDir::Hidden);
-    EXPECT_EQ(all, (QStringList{prefix + QStringLiteral("BBBBBB"), prefix + QStringLiteral("DDDDDDD")}));
+    QStringList kept;
+    for (const Leftover &l : leftovers)
+        if (!l.removed)
+            kept << l.name;
+    kept.sort();
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".*vorn-tmp-*")}, QDir::Files | QDir::Hidden, QDir::Name),
+              kept);
+}
+
+TEST_F(CliFiles, LongestLegalNamesAreWritten)
+{
+    // The temporary beside the output adds to the name; it is shortened, the output's name never.
+    for (const int length : {240, 255}) {
+        const QString name = QString(length - 4, u'n') + QStringLiteral(".out");
+        for (const QStringList &writer : kWriters) {
+            if (writer.contains(QStringLiteral("fetch")))
+                continue; // needs a server: see the download tests
+            SCOPED_TRACE(writer.join(u' ').toStdString() + " -o " + std::to_string(length) + " bytes");
+            const Result r = vorn(writer + QStringList{"-o", name});
+            EXPECT_EQ(r.code, 0) << r.err.toStdString();
+            EXPECT_EQ(type(name.toLatin1().constData()), mode_t(S_IFREG));
+            QFile::remove(dir.filePath(name));
+        }
+    }
+    const QStringList left = QDir(dir.path()).entryList({QStringLiteral(".*vorn-tmp-*")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+}
+
+TEST_F(CliFiles, AFullDiskIsNamedAndTheOldFileStays)
+{
+    TinyDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const QString target = disk.filePath(QStringLiteral("out"));
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    ASSERT_TRUE(disk.fill());
+    for (const QStringList &writer : kWriters) {
+        if (writer.contains(QStringLiteral("fetch")))
+            continue; // needs a server: see the download tests
+        SCOPED_TRACE(writer.join(u' ').toStdString());
+        const Result r = vorn(writer + QStringList{"-o", target});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains("no space left on the device")) << r.err.toStdString();
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("old"));
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{QStringLiteral("filler"), QStringLiteral("out")}));
+    }
 }
 
 TEST_F(CliFiles, InputsThatAreNotRegularFilesAreNamedAndNeverRead)
@@ -305,6 +398,43 @@ TEST_F(CliFiles, AnEmbeddedFileThatIsNotARegularFileFailsTheBuild)
     }
 }
 
+// One rule for bytes after the root component, whichever command reads the skin: refused with the same
+// message, and nothing written.
+TEST_F(CliFiles, BytesAfterTheRootFailEveryCommandThatReadsTheSkin)
+{
+    write("t.vornskin", vorn::encodeSkinLayers(vorn::decodeSkinLayers(read("s.vornskin")) + "x"));
+    const QList<QStringList> commands = {
+        {"skin", "dump", "t.vornskin"},
+        {"build", "t.vornskin", "--opt", "opt.txt", "-o", "t.exe"},
+#if VORN_TEST_RENDER
+        {"skin", "render", "t.vornskin", "-o", "t.png"},
+#endif
+    };
+    for (const QStringList &command : commands) {
+        SCOPED_TRACE(command.join(u' ').toStdString());
+        const Result r = vorn(command);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains("unexpected bytes after the root component")) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("t.exe"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("t.png"))));
+}
+
+#if VORN_TEST_RENDER
+// A picture that does not fit into the picture budget fails the render by name instead of leaving a hole.
+TEST_F(CliFiles, RenderFailsWhenAPictureIsTooLargeForTheBudget)
+{
+    qputenv("VORN_PICTURE_BUDGET_BYTES", "1000");
+    const Result r = vorn({"skin", "render", "s.vornskin", "-o", "s.png"});
+    qunsetenv("VORN_PICTURE_BUDGET_BYTES");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("vorn skin: 图片过大")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("s.png"))));
+    EXPECT_EQ(vorn({"skin", "render", "s.vornskin", "-o", "s.png"}).code, 0); // within the default budget
+}
+#endif
+
 TEST_F(CliFiles, DamagedTextIsRefusedWithItsLine)
 {
     struct Case {
@@ -343,5 +473,39 @@ TEST_F(CliFiles, FileNamesThatAreNotUtf8AreReadAndWritten)
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(read("dumped.txt"), read("s.txt"));
     EXPECT_EQ(type("k\xff\xfe.vornskin"), mode_t(S_IFREG));
-    shell("rm -f k*.vornskin l*.exe"); // names QDir cannot remove
+    // Printed paths are the bytes of the name, and channel options are read under any name.
+    struct Case {
+        const char *script;
+        int code;
+        QByteArray out, err;
+    } cases[] = {
+        {"\"$VORN\" build k*.vornskin --opt opt.txt -o \"$(printf 'm\\377.exe')\"", 0, "m\xff.exe\n", ""},
+        {"cp opt.txt \"$(printf 'o\\377.txt')\" && \"$VORN\" opt decode \"$(printf 'o\\377.txt')\"", 0,
+         "\"gamename\": \"g\"", ""},
+        {"\"$VORN\" skin dump \"$(printf 'gone\\377')\"", 1, "", "gone\xff: "},
+        {"\"$VORN\" list new -o \"$(printf 'folder/../fifo\\377/x')\"", 1, "", "fifo\xff/x: "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        const Result s = shell(c.script);
+        EXPECT_EQ(s.code, c.code) << s.err.toStdString();
+        EXPECT_TRUE(s.out.contains(c.out)) << s.out.toStdString();
+        EXPECT_TRUE(s.err.contains(c.err)) << s.err.toStdString();
+    }
+    shell("rm -f k*.vornskin l*.exe m*.exe o*.txt"); // names QDir cannot remove
 }
+
+#if VORN_TEST_RENDER
+TEST_F(CliFiles, RenderSpeaksOnlyForItselfOnStandardError)
+{
+    // Without XDG_RUNTIME_DIR Qt would remark on it before anything else.
+    const QStringList env{QStringLiteral("-XDG_RUNTIME_DIR")};
+    Result r = vorn({"skin", "render", "s.vornskin", "-o", "s.png"}, {}, env);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, QByteArray());
+    r = vorn({"skin", "render", "missing.vornskin", "-o", "m.png"}, {}, env);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.startsWith("vorn skin: ")) << r.err.toStdString();
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+}
+#endif

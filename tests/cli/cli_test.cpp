@@ -1,5 +1,6 @@
 // The `vorn` command line as scripts use it: exit codes, files written, errors on stderr.
 #include "qtprint.h"
+#include "vornversion.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -82,6 +83,9 @@ TEST(Cli, ErrorsGiveMessagesAndExitCodes)
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("x.vornskin")));
     EXPECT_EQ(vorn({"skin", "--help"}, dir.path()).code, 0);
+    const Result version = vorn({"--version"}, dir.path());
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "vorn " VORN_VERSION "\n"); // the version of the build system
 }
 
 // Drawing and downloading need the widget and network libraries, which would make every other command

@@ -4,9 +4,9 @@
 #include "crypto/cryptoprimitives.h"
 #include "crypto/keys.h"
 #include "framework/error.h"
-#include "skin/channeloptions.h"
 #include "platform/ansicodepage.h"
 #include "platform/textfile.h"
+#include "skin/channeloptions.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -562,8 +562,8 @@ TEST(ChannelOptionsFile, ValuesFromJsonTable)
     } cases[] = {
         {"{}", 0, 0, "", ""},
         {"{\"extension\":5,\"gamelsturl\":\"u\"}", 0, 5, "u", ""},
-        {"{\"channel\":\"12\",\"extension\":\"x1\"}", 12, 0, "", ""},
-        {"{\"channel\":7.5,\"extension\":3000000000}", 0, 0, "", ""},
+        {"{\"channel\":\"12\",\"extension\":null}", 12, 0, "", ""},
+        {"{\"channel\":2147483647,\"extension\":-2147483648}", 2147483647, -2147483647 - 1, "", ""},
         {"{\"channel\":-3,\"gamename\":42,\"modlist\":[1,2]}", -3, 0, "", "42"},
         {"{\"gamelsturl\":null,\"gamename\":true}", 0, 0, "", "true"},
     };
@@ -575,6 +575,43 @@ TEST(ChannelOptionsFile, ValuesFromJsonTable)
         EXPECT_EQ(rec.extension, c.extension);
         EXPECT_EQ(rec.gamelsturl, QString::fromUtf8(c.gamelsturl));
         EXPECT_EQ(rec.gamename, QString::fromUtf8(c.gamename));
+    }
+}
+
+// A channel number that is not a whole 32-bit number sends the launcher to the wrong channel if it reads as
+// 0: the reader and the encoder refuse it, naming the field.
+TEST(ChannelOptionsFile, NumbersThatAreNotWholeNumbersAreRefusedByName)
+{
+    const struct {
+        const char *json;
+        const char *field;
+    } cases[] = {
+        {"{\"channel\":1e300}", "channel"},          {"{\"channel\":7.5}", "channel"},
+        {"{\"extension\":3000000000}", "extension"}, {"{\"channel\":-2147483649}", "channel"},
+        {"{\"channel\":\"abc\"}", "channel"},        {"{\"extension\":\"x1\"}", "extension"},
+        {"{\"channel\":\"\"}", "channel"},           {"{\"channel\":[1]}", "channel"},
+        {"{\"extension\":{\"a\":1}}", "extension"},  {"{\"channel\":true}", "channel"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.json);
+        const auto mentionsField = [&](const Error &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.field))))
+                << e.message().toStdString();
+        };
+        // Enciphered by hand, as a file from elsewhere would be.
+        const QByteArray line = base64Encode(DesEncryptText(c.json, "qrvopanutibex"));
+        try {
+            decodeChannelOptions({QString::fromLatin1(line)});
+            ADD_FAILURE() << "read";
+        } catch (const Error &e) {
+            mentionsField(e);
+        }
+        try {
+            encodeChannelOptionsJson(QJsonDocument::fromJson(c.json).object());
+            ADD_FAILURE() << "encoded";
+        } catch (const Error &e) {
+            mentionsField(e);
+        }
     }
 }
 
@@ -659,8 +696,10 @@ TEST(OptCommand, ErrorsGiveNonZeroExit)
     EXPECT_EQ(cli::runOptCommand({"encode", writeFile(dir, "c.json", "{"), "-o", out}), 1);
     EXPECT_EQ(cli::runOptCommand({"decode", dir.filePath("missing.txt")}), 1);
     EXPECT_EQ(cli::runOptCommand({"decode", writeFile(dir, "bad.txt", "QUJD\r\n")}), 1);
+    EXPECT_EQ(cli::runOptCommand({"encode", writeFile(dir, "d.json", "{\"channel\":\"abc\"}"), "-o", out}), 1);
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("vorn opt:"), std::string::npos);
+    EXPECT_NE(errors.find("\"channel\""), std::string::npos);
     EXPECT_FALSE(QFileInfo::exists(out));
 
     testing::internal::CaptureStdout();

@@ -4,9 +4,9 @@
 #include "designer/componentclipboard.h"
 #include "designer/componentpicker.h"
 #include "designer/designsurface.h"
-#include "designer/sizetaborderdialogs.h"
 #include "designer/formdesigner.h"
 #include "designer/layoutrules.h"
+#include "designer/sizetaborderdialogs.h"
 #include "designer/skindocument.h"
 #include "framework/componentstream.h"
 #include "framework/error.h"
@@ -234,6 +234,45 @@ TEST_F(Doc, ConsecutiveWritesOfOnePropertyMergeIntoOneStep)
     EXPECT_EQ(doc.undoStack()->count(), 1);
     doc.undoStack()->undo();
     EXPECT_EQ(find(doc, "Info")->text(), QStringLiteral("说明"));
+}
+
+TEST_F(Doc, CompoundEditIsOneStepAndAFailureTakesBackWhatItDid)
+{
+    Control *info = find(doc, "Info"), *start = find(doc, "StartBtn");
+    const QString before = dump(*doc.form());
+    doc.setProperty({start}, QStringLiteral("Left"), 12);
+    const int steps = doc.undoStack()->count();
+    doc.undoStack()->undo(); // a step to redo: the compound edit replaces it
+
+    doc.asOneStep(QStringLiteral("two"), [&] {
+        doc.setProperty({info}, QStringLiteral("Caption"), QStringLiteral("x"));
+        doc.asOneStep(QStringLiteral("inner"), [&] { doc.setProperty({start}, QStringLiteral("Left"), 33); });
+    });
+    EXPECT_EQ(doc.undoStack()->count(), steps);
+    EXPECT_EQ(doc.undoStack()->undoText(), QStringLiteral("two"));
+    doc.undoStack()->undo();
+    EXPECT_EQ(dump(*doc.form()), before);
+
+    // The second write is refused: the first is taken back, nothing is left to undo or redo, the error
+    // reaches the caller, and the skin is as unmodified as it was.
+    const int at = doc.undoStack()->index();
+    EXPECT_THROW(doc.asOneStep(QStringLiteral("fails"),
+                               [&] {
+                                   doc.setProperty({info}, QStringLiteral("Caption"), QStringLiteral("y"));
+                                   doc.setProperty({info}, QStringLiteral("NoSuchProperty"), 1);
+                               }),
+                 Error);
+    EXPECT_EQ(dump(*doc.form()), before);
+    EXPECT_EQ(doc.undoStack()->index(), at);
+    EXPECT_EQ(doc.undoStack()->count(), at);
+    EXPECT_FALSE(doc.undoStack()->canRedo());
+    EXPECT_FALSE(doc.isModified());
+
+    // Edits that change nothing leave no step behind.
+    doc.asOneStep(QStringLiteral("none"),
+                  [&] { doc.setProperty({info}, QStringLiteral("Caption"), QStringLiteral("说明")); });
+    EXPECT_EQ(doc.undoStack()->count(), at);
+    EXPECT_FALSE(doc.isModified());
 }
 
 TEST_F(Doc, DamagedOrForeignListsAddNothingAndChangeNothing)

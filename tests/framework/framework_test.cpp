@@ -75,6 +75,62 @@ TEST(Framework, ReferencesAreForgottenWhenTheTargetGoes)
     EXPECT_TRUE(streamToText(writeComponentStream(*form)).contains(QStringLiteral("CustomHint = nil")));
 }
 
+namespace {
+// A component that records what it is told.
+struct Listener : Component {
+    using Component::Component;
+    std::vector<std::pair<Component *, Operation>> heard;
+    void notification(Component *component, Operation op) override
+    {
+        heard.emplace_back(component, op);
+        Component::notification(component, op);
+    }
+};
+} // namespace
+
+// A removal is told to the owner and to the components that asked for a free notification of the one that
+// goes, never to every sibling (which made tearing down a big form quadratic); the owned list keeps each
+// component's index through inserts, moves and removals.
+TEST(Framework, RemovalIsToldOnlyToTheOwnerAndToThoseThatAsked)
+{
+    Listener owner, elsewhere;
+    auto *target = new Listener(&owner);
+    auto *referrer = new Listener(&owner);
+    auto *bystander = new Listener(&owner);
+    auto *farReferrer = new Listener(&elsewhere);
+    target->freeNotification(referrer);
+    target->freeNotification(farReferrer);
+    target->freeNotification(referrer); // asking twice is asking once
+
+    owner.removeComponent(target); // leaves its owner, still alive
+    using Heard = std::vector<std::pair<Component *, Operation>>;
+    EXPECT_EQ(referrer->heard, (Heard{{target, Operation::Remove}}));
+    EXPECT_TRUE(bystander->heard.empty());
+    EXPECT_TRUE(farReferrer->heard.empty()); // it refers across owners: only the end of the target counts
+    EXPECT_EQ(owner.heard.back(), (std::pair<Component *, Operation>{target, Operation::Remove}));
+    EXPECT_EQ(target->componentIndex(), -1);
+    EXPECT_EQ(bystander->componentIndex(), 1);
+
+    owner.insertComponentAt(target, 0);
+    EXPECT_EQ(owner.components(), (std::vector<Component *>{target, referrer, bystander}));
+    owner.moveComponent(bystander, 0);
+    owner.moveComponent(target, 5); // clamped to the end
+    EXPECT_EQ(owner.components(), (std::vector<Component *>{bystander, referrer, target}));
+    for (int i = 0; i < owner.componentCount(); ++i)
+        EXPECT_EQ(owner.components()[std::size_t(i)]->componentIndex(), i);
+
+    referrer->heard.clear();
+    farReferrer->heard.clear();
+    const Heard itsEnd{{target, Operation::Remove}}; // made while the target still exists
+    delete target;                                   // its end is told to both that asked, once each
+    EXPECT_EQ(referrer->heard, itsEnd);
+    EXPECT_EQ(farReferrer->heard, itsEnd);
+    EXPECT_EQ(owner.components(), (std::vector<Component *>{bystander, referrer}));
+    EXPECT_EQ(referrer->componentIndex(), 1);
+    delete referrer; // nothing refers to it; the lists it was in forgot the target (sanitizers watch)
+    EXPECT_TRUE(bystander->heard.empty());
+}
+
 TEST(Framework, ReflectionKeepsDeclarationOrderAndTypeIdentity)
 {
     const QStringList common = {"Name",        "Tag",         "AlignWithMargins", "Left",       "Top",

@@ -286,9 +286,7 @@ TEST(DesignTimeEditors, SeveralObjectsShareOnlyIdenticalPropertiesAndWriteAsOneS
     other->setName(QStringLiteral("O"));
     f.b->setTag(5);
     FormDesigner designer(f.doc);
-    int modified = 0;
-    QObject::connect(&designer, &FormDesigner::itemsModified, [&] { ++modified; });
-    const EditorSettings s = f.family(true, &designer);
+    const EditorSettings s = f.family(true, designer.designerInterface());
     auto names = [&](std::vector<Persistent *> sel) {
         QStringList out;
         for (auto &e : componentProperties(sel, KindFilter::All, s))
@@ -307,7 +305,7 @@ TEST(DesignTimeEditors, SeveralObjectsShareOnlyIdenticalPropertiesAndWriteAsOneS
     EXPECT_TRUE(three.contains(QStringLiteral("Level")));
     EXPECT_EQ(three.indexOf(QStringLiteral("Tag")), 0); // in the first object's order
 
-    // A target without a setter keeps its value; the others are written as one step, then Modified.
+    // A target without a setter keeps its value; the others are written as one step.
     auto level = f.editor(s, {f.a, f.b, other}, QStringLiteral("Level"));
     const int steps = f.doc.undoStack()->count();
     level->setValueText(QStringLiteral("9"));
@@ -315,7 +313,6 @@ TEST(DesignTimeEditors, SeveralObjectsShareOnlyIdenticalPropertiesAndWriteAsOneS
     EXPECT_EQ(f.b->level, 9);
     EXPECT_EQ(other->level, 7);
     EXPECT_EQ(f.doc.undoStack()->count(), steps + 1);
-    EXPECT_EQ(modified, 1);
 
     // A set element changes each target's own set.
     f.a->styles = 1;

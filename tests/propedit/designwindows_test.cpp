@@ -9,9 +9,9 @@
 #include "framework/propertyaccess.h"
 #include "propedit/collectioneditor.h"
 #include "propedit/componenteditors.h"
-#include "propedit/editordialogs.h"
 #include "propedit/designertools.h"
 #include "propedit/designtimeeditors.h"
+#include "propedit/editordialogs.h"
 #include "propedit/editorservices.h"
 #include "propedit/fontdialog.h"
 #include "propedit/pictureeditor.h"
@@ -83,7 +83,7 @@ protected:
         designer->beginDesign(canvas);
         verbs = new VerbMenu(*designer, canvas);
         setCollectionOpener([](IDesigner *d, Component *owner, const QString &property) {
-            CollectionEditor::open(dynamic_cast<FormDesigner *>(d), owner, property);
+            CollectionEditor::open(FormDesigner::from(d), owner, property);
         });
         editorServices().report = [this](QWidget *, const QString &text) { reports << text; };
         canvas->show();
@@ -119,7 +119,7 @@ protected:
     CollectionEditor *openFiles()
     {
         designer->selectOnly(doc.form());
-        componentEditors().editorFor(doc.form(), designer.get())->executeVerb(0);
+        componentEditors().editorFor(doc.form(), designer->designerInterface())->executeVerb(0);
         return CollectionEditor::openEditors().empty() ? nullptr : CollectionEditor::openEditors().back();
     }
     QString dump()
@@ -308,7 +308,7 @@ TEST_F(Windows, PictureAndColourDialogsWriteOnlyWhenConfirmed)
         t.open(QIODevice::WriteOnly);
         t.write("no picture");
     }
-    const EditorSettings s = designTimeSettings(&doc, designer.get());
+    const EditorSettings s = designTimeSettings(&doc, designer->designerInterface());
     auto editorOf = [&](Component *c, const char *name) {
         for (auto &e : componentProperties(std::vector<Persistent *>{c}, KindFilter::All, s))
             if (e->prop().name == QLatin1String(name))

@@ -1,8 +1,8 @@
 // Launcher generation: what a build writes, read back by an independent reader written from the file
 // layout; the operator's messages; refusals that leave no file; the text rules of the trailer fields.
 #include "framework/error.h"
-#include "skin/channeloptions.h"
 #include "platform/peresources.h"
+#include "skin/channeloptions.h"
 #include "skin/launcherbuild.h"
 #include "skin/launcherclasses.h"
 #include "skin/launchercontrols.h"
@@ -19,7 +19,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <utility>
 
 using namespace vorn;
 using namespace testutil;
@@ -31,6 +33,7 @@ struct Recorder : BuildObserver {
     QStringList messages, notes;
     qint64 embedDone = 0, embedTotal = 0;
     int cancelAfterPolls = -1;
+    std::function<void()> whileEmbedding; // runs once, after the first bytes of an embedded file are read
 
     void progress(int value, int maximum) override
     {
@@ -41,6 +44,8 @@ struct Recorder : BuildObserver {
     {
         EXPECT_GE(done, embedDone);
         embedDone = done;
+        if (whileEmbedding && done > 0)
+            std::exchange(whileEmbedding, nullptr)();
         embedTotal = total;
     }
     void message(const QString &text) override { messages << text; }
@@ -345,6 +350,45 @@ TEST_F(LauncherBuild, FailedBuildLeavesTheOldFileAndNoTemporaryFile)
         f->embeddedFiles()->item(0)->setPath(QStringLiteral("data"));
         EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), before);
     }
+}
+
+// A file that shrinks or grows while it is embedded would leave the launcher with a copy that is neither the
+// old file nor the new one: the build fails and the old launcher stays.
+TEST_F(LauncherBuild, AnEmbeddedFileThatChangesWhileReadFailsTheBuild)
+{
+    const QString big = path(QStringLiteral("big.bin"));
+    const qint64 size = 3 << 20; // more than one read
+    const struct {
+        const char *what;
+        qint64 newSize;
+    } changes[] = {{"shrinks", 1000}, {"grows", size + 1}, {"grows a lot", size * 2}};
+    for (const auto &change : changes)
+        for (bool compressed : {false, true}) {
+            SCOPED_TRACE(std::string(change.what) + (compressed ? " compressed" : " stored"));
+            ASSERT_TRUE(writeFile(big, QByteArray(size, 'b')));
+            ASSERT_TRUE(writeFile(path(QStringLiteral("out.exe")), "previous launcher"));
+            auto f = form(true, true);
+            TEmbeddedFileItem *item = f->embeddedFiles()->add();
+            item->setPath(QStringLiteral("data"));
+            item->setFileName(big);
+            item->setZLib(compressed);
+            Recorder recorder;
+            recorder.whileEmbedding = [&] { ASSERT_TRUE(QFile::resize(big, change.newSize)); };
+            try {
+                buildLauncher(*f, request(QStringLiteral("out.exe")), &recorder);
+                ADD_FAILURE() << "built";
+            } catch (const Error &e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("changed while it was read")))
+                    << e.message().toStdString();
+            }
+            EXPECT_FALSE(recorder.whileEmbedding) << "the file was not changed during the build";
+            EXPECT_EQ(readFile(path(QStringLiteral("out.exe"))), QByteArray("previous launcher"));
+        }
+    // Unchanged, the same file builds.
+    ASSERT_TRUE(writeFile(big, QByteArray(size, 'b')));
+    auto f = form(true, true);
+    f->embeddedFiles()->add()->setFileName(big);
+    EXPECT_EQ(buildLauncher(*f, request(QStringLiteral("out.exe"))).embeddedEntries, 1);
 }
 
 TEST(LauncherRecords, TextRules)

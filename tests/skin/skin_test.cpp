@@ -15,6 +15,7 @@
 #include "qtprint.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vorn;
@@ -348,6 +349,42 @@ TEST(SkinFile, BadFilesFailWithAMessage)
         EXPECT_THROW(readSkin(c.bytes, *form), Error) << c.what;
     }
     EXPECT_THROW(loadSkinFile(QStringLiteral("/nonexistent/x.vornskin")), Error);
+}
+
+// Bytes after the root component: every reader refuses them alike (the text form, the designer's and the
+// commands' reader, the checking reader, component lists), so no file opens in one place and fails in another.
+TEST(SkinFile, BytesAfterTheRootAreRefusedByEveryReader)
+{
+    registerLauncherClasses();
+    const QByteArray stream = writeComponentStream(*richForm());
+    auto source = newLauncherForm();
+    auto *label = new TuLable(source.get());
+    label->setName(QStringLiteral("L"));
+    const QByteArray list = writeComponentList({label}, *source);
+    const QByteArray tails[] = {QByteArray(1, '\0'), "x", stream};
+    for (const QByteArray &tail : tails) {
+        SCOPED_TRACE(tail.size());
+        const auto refused = [](const char *reader, const std::function<void()> &read) {
+            try {
+                read();
+                ADD_FAILURE() << reader << " accepted the bytes";
+            } catch (const Error &e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("unexpected bytes after the")))
+                    << reader << ": " << e.message().toStdString();
+            }
+        };
+        const QByteArray longer = stream + tail;
+        refused("stream", [&] { readComponentStream(longer, *newLauncherForm()); });
+        refused("check", [&] { checkComponentStream(longer, *newLauncherForm()); });
+        refused("skin", [&] { loadSkin(encodeSkinLayers(longer)); });
+        refused("text", [&] { writeStreamText(longer, [](QByteArrayView) {}); });
+        refused("list", [&] {
+            auto owner = newLauncherForm();
+            readComponentList(list + tail, *owner, owner.get());
+        });
+    }
+    auto owner = newLauncherForm();
+    EXPECT_EQ(readComponentList(list, *owner, owner.get()).size(), 1u); // the list as written reads
 }
 
 TEST(SkinFile, InflatingIsBounded)

@@ -1,5 +1,6 @@
 // Launcher components on screen: state pictures, the flat resolution box, preview windows, input routing
 // in design state, the renderer and the faces that draw Windows fonts.
+#include "envguard.h"
 #include "framework/colors.h"
 #include "framework/error.h"
 #include "framework/fontsubstitutes.h"
@@ -199,6 +200,75 @@ TEST_F(Widgets, RendererCutsTheTransparentColourAndKeepsTheRest)
     EXPECT_EQ(qAlpha(img.pixel(80, 50)), 0);
     EXPECT_EQ(img.pixelColor(20, 20), QColor(Qt::yellow));
     EXPECT_FALSE(form->peer()); // rendering leaves no window behind
+}
+
+// Pictures are decoded when drawn, at the size drawn and only as far as the window shows them, and charged to
+// their form's budget: what would take hundreds of megabytes decoded whole renders within a few, and a
+// picture that does not fit fails the render ("图片过大") instead of leaving a hole.
+TEST_F(Widgets, PicturesAreDecodedAtTheSizeShownWithinTheDocumentsBudget)
+{
+    const QByteArray big = solidPng(Qt::blue, {1000, 1000}); // 4 MB decoded, a few KB as a file
+    const auto skin = [&](int images) {
+        auto form = newLauncherForm();
+        form->setClientWidth(100);
+        form->setClientHeight(60);
+        for (int i = 0; i < images; ++i) {
+            auto *image = place<TuImage>(*form, qPrintable(QStringLiteral("I%1").arg(i)), {i % 2 * 50, 0, 50, 60});
+            image->picture()->setGraphic(QStringLiteral("TPngImage"), big);
+            image->setProperty(QStringLiteral("Stretch"), i % 2 == 1); // cut by its bounds, or scaled into them
+        }
+        return form;
+    };
+    const struct {
+        const char *budget;
+        int images;
+        bool renders;
+    } cases[] = {
+        {"5000000", 20, true},     // 20 × 4 MB decoded whole would be 80 MB; shown, 20 × 12 KB
+        {"3000000", 1, false},     // a single picture's decoding peak does not fit
+        {"not a number", 2, true}, // the default (1 GB) then
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.budget);
+        EnvGuard budget("VORN_PICTURE_BUDGET_BYTES", c.budget);
+        auto form = skin(c.images);
+        if (!c.renders) {
+            try {
+                renderLauncherForm(*form);
+                ADD_FAILURE() << "rendered";
+            } catch (const Error &e) {
+                EXPECT_TRUE(e.message().startsWith(QStringLiteral("图片过大"))) << e.message().toStdString();
+            }
+            continue;
+        }
+        const QImage img = renderLauncherForm(*form);
+        EXPECT_EQ(img.pixelColor(10, 30), QColor(Qt::blue));
+        EXPECT_EQ(img.pixelColor(90, 30), QColor(Qt::blue));
+        EXPECT_EQ(form->pictureBudget()->used(), 0); // the released peers gave everything back
+    }
+}
+
+// In the designer a refused picture shows as a red mark saying so, and the program is told once per document.
+TEST_F(Widgets, ARefusedPictureIsMarkedAndReportedOnce)
+{
+    QStringList reported;
+    setPeerErrorReporter([&](const QString &m) { reported << m; });
+    EnvGuard budget("VORN_PICTURE_BUDGET_BYTES", "100000");
+    auto form = newLauncherForm();
+    form->setClientWidth(200);
+    form->setClientHeight(60);
+    auto *image = place<TuImage>(*form, "I", {0, 0, 100, 60});
+    image->picture()->setGraphic(QStringLiteral("TPngImage"), solidPng(Qt::blue, {400, 400}));
+    auto *button = place<TuStartBtton>(*form, "B", {100, 0, 100, 60});
+    button->picture()->setData(solidPng(Qt::blue, {400, 400}));
+    form->widget()->show();
+    const QImage shown = form->widget()->grab().toImage();
+    QApplication::processEvents();
+    setPeerErrorReporter(nullptr);
+    EXPECT_EQ(shown.pixelColor(50, 30), QColor(255, 235, 235));
+    EXPECT_EQ(shown.pixelColor(150, 30), QColor(255, 235, 235));
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].startsWith(QStringLiteral("图片过大"))) << reported[0].toStdString();
 }
 
 TEST_F(Widgets, DefaultSkinLoadsAndHasEveryPartAnOperatorExpects)

@@ -225,6 +225,36 @@ TEST_F(Sources, AStallFailsAtTheLimitAndStopEndsARunningTransfer)
     EXPECT_TRUE(filesIn(out.path()).isEmpty());
 }
 
+TEST_F(Sources, ATrickleFailsByItsAverageRateAndEveryTransferByTheDeadline)
+{
+    // 2 bytes a second never trip the stall rule; 4000 a second pass the rate but not a 2-second deadline.
+    struct Case {
+        const char *path;
+        const char *deadline;
+        const char *reason;
+    } cases[] = {
+        {"/trickle?rate=2", "600", "超时：传输太慢，平均每秒不到 1024 字节"},
+        {"/trickle?rate=4000", "2", "超时：下载超过 2 秒仍未完成"},
+    };
+    EnvGuard stall("VORN_DOWNLOAD_STALL_SECONDS", "2");
+    const QString target = out.filePath(QStringLiteral("t.bin"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        EnvGuard deadline("VORN_DOWNLOAD_DEADLINE_SECONDS", c.deadline);
+        writeFile(target, "previous");
+        const Outcome run = fetch(item(http.url(QString::fromLatin1(c.path))), target);
+        EXPECT_FALSE(run.ok);
+        EXPECT_TRUE(run.error.contains(QString::fromUtf8(c.reason))) << run.error.toStdString();
+        EXPECT_EQ(readFile(target), QByteArray("previous"));
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("t.bin")});
+    }
+    // Turned off, the same trickle runs on until the deadline.
+    EnvGuard noRate("VORN_DOWNLOAD_MIN_RATE", "0");
+    EnvGuard deadline("VORN_DOWNLOAD_DEADLINE_SECONDS", "3");
+    const Outcome run = fetch(item(http.url(QStringLiteral("/trickle?rate=2"))), target);
+    EXPECT_TRUE(run.error.contains(QStringLiteral("超时：下载超过 3 秒"))) << run.error.toStdString();
+}
+
 TEST_F(Sources, FtpGivesTheSameBytesAndReportsAMissingFile)
 {
     const QByteArray body = sampleBytes(200000, 7);

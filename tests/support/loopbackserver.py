@@ -17,6 +17,7 @@ Special HTTP paths:
   /big                announces 10 MB and sends them
   /chunked            sends 5000 bytes without announcing a length
   /slowchunked        the same, one 1000-byte piece every 0.3 s
+  /trickle?rate=N     announces 60 N bytes and sends N of them every second
   /share/downloadfile answers as the 360 download service: a JSON whose downloadurl names
                       /echo?nid=NID&shorturl=SURL on this server, escaped the way that service escapes
   /echo               answers with the query string it got
@@ -92,6 +93,20 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 if path == "/slowchunked":
                     time.sleep(0.3)
             self.wfile.write(b"0\r\n\r\n")
+            return
+        if path == "/trickle":
+            rate = int(query.get("rate", ["2"])[0])
+            self.send_response(200)
+            self.send_header("Content-Length", str(rate * 60))
+            self.send_header("Connection", "close")
+            self.end_headers()
+            try:
+                for _ in range(60):
+                    self.wfile.write(b"t" * rate)
+                    self.wfile.flush()
+                    time.sleep(1)
+            except OSError:
+                pass  # the client gave up, as it should
             return
         if path == "/share/downloadfile":
             target = "http://127.0.0.1:%d/echo?nid=%s&shorturl=%s" % (

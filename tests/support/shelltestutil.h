@@ -2,14 +2,14 @@
 // Shared parts of the shell tests: recorded message boxes with scripted answers, a hot key service that
 // tests fire by hand, a document host whose skin documents can be modified, and a main window built from
 // them.
-#include "widgets/dialogs.h"
-#include "app/documenthost.h"
 #include "app/ideconfig.h"
 #include "app/mainwindow.h"
+#include "app/programdocuments.h"
 #include "app/skinrecovery.h"
 #include "platform/globalhotkey.h"
 #include "qtprint.h"
 #include "skin/defaultskin.h"
+#include "widgets/dialogs.h"
 
 #include <QFile>
 #include <QSettings>

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Checks the Debian package that `make package` wrote into the build folder BUILD (default: build): its
+# contents list and control fields, lintian (no error allowed), and the programs run from a copy unpacked
+# with `dpkg -x` into an empty folder, where nothing of the build tree is reachable from them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build}")
+version=$(sed -n 's/^#define VORN_VERSION "\(.*\)"$/\1/p' "$build/generated/vornversion.h")
+deb=$build/vorn_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || { echo "no package $deb; run make package" >&2; exit 1; }
+problems=0
+problem() {
+  echo "PACKAGE PROBLEM: $*" >&2
+  problems=$((problems + 1))
+}
+
+echo "== contents of $(basename "$deb")"
+contents=$(dpkg-deb -c "$deb" | awk '{print $6 ($7 == "->" ? " -> " $8 : "")}')
+echo "$contents"
+expected=(./usr/bin/vorn ./usr/bin/vorn-full ./usr/bin/vornbuilder
+  ./usr/share/applications/vornbuilder.desktop ./usr/share/mime/packages/vorn.xml
+  ./usr/share/metainfo/vornbuilder.metainfo.xml
+  ./usr/share/man/man1/vorn.1.gz ./usr/share/man/man1/vornbuilder.1.gz "./usr/share/man/man1/vorn-full.1.gz -> vorn.1.gz"
+  ./usr/share/bash-completion/completions/vorn "./usr/share/bash-completion/completions/vorn-full -> vorn"
+  ./usr/share/doc/vorn/copyright ./usr/share/doc/vorn/changelog.gz)
+for size in 16 24 32 48 64 128 256; do
+  expected+=("./usr/share/icons/hicolor/${size}x$size/apps/vornbuilder.png")
+done
+for path in "${expected[@]}"; do
+  grep -qxF -- "$path" <<<"$contents" || problem "missing from the package: $path"
+done
+# Nothing outside /usr: tests, tools and the build tree stay out.
+grep -vE '^\./(usr/.*)?$' <<<"$contents" && problem "files outside /usr"
+
+echo "== control"
+dpkg-deb -f "$deb" Package Version Architecture Depends
+depends=$(dpkg-deb -f "$deb" Depends)
+for dep in libqt6core6 libqt6widgets6 zlib1g libssl3 libcurl4 fonts-wqy-microhei; do
+  grep -qE "(^|, )$dep( |,|$)" <<<"$depends" || problem "Depends lacks $dep"
+done
+
+echo "== lintian"
+lintian --fail-on error --tag-display-limit 0 "$deb" || problem "lintian reports errors"
+
+echo "== the programs, unpacked into an empty folder"
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg -x "$deb" "$root"
+for program in vorn vorn-full vornbuilder; do
+  readelf -d "$root/usr/bin/$program" | grep -qE 'RPATH|RUNPATH' && problem "$program carries a library search path"
+  grep -qF "$build" "$root/usr/bin/$program" && problem "$program holds a path of the build tree"
+done
+bin=$root/usr/bin
+work=$root/work
+mkdir "$work"
+cd "$work"
+[ "$("$bin/vorn" --version)" = "vorn $version" ] || problem "vorn --version does not print vorn $version"
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$bin/vornbuilder" --version)" = "vornbuilder $version" ] ||
+  problem "vornbuilder --version does not print vornbuilder $version"
+"$bin/vorn" skin default -o - >default.vornskin || problem "vorn skin default -o - failed"
+[ -s default.vornskin ] || problem "vorn skin default -o - wrote nothing"
+"$bin/vorn" skin dump default.vornskin >default.txt && grep -q '^object ' default.txt ||
+  problem "vorn skin dump of the default skin failed"
+# Drawing is handed to vorn-full, found beside the unpacked vorn.
+"$bin/vorn" skin render default.vornskin -o default.png || problem "vorn skin render (through vorn-full) failed"
+file default.png | grep -q 'PNG image' || problem "vorn skin render wrote no PNG"
+cd - >/dev/null
+
+echo "== bash completion"
+completion=$root/usr/share/bash-completion/completions/vorn
+bash -n "$completion" || problem "the completion script does not parse"
+if [ -f /usr/share/bash-completion/bash_completion ]; then
+  got=$(bash -c 'source /usr/share/bash-completion/bash_completion; source "$1"
+    COMP_WORDS=(vorn skin ""); COMP_CWORD=2; COMP_LINE="vorn skin "; COMP_POINT=10; _vorn; echo "${COMPREPLY[*]}"' \
+    _ "$completion")
+  [ "$got" = "dump pack render default --help" ] || problem "completing 'vorn skin ' offers '$got'"
+fi
+
+if [ "$problems" -ne 0 ]; then
+  echo "package check: $problems problems" >&2
+  exit 1
+fi
+echo "package check: $(basename "$deb") is complete, lintian-clean of errors, and runs unpacked"
