@@ -1,10 +1,13 @@
 #include "app/application.h"
 
 #include "framework/error.h"
+#include "framework/fontsubstitutes.h"
 #include "skin/launcherform.h"
 #include "skin/peers/peerbase.h"
 
+#include <QLibraryInfo>
 #include <QProxyStyle>
+#include <QTranslator>
 #include <QWidget>
 
 #include "widgets/dialogs.h"
@@ -30,11 +33,11 @@ public:
 
 QFont Application::uiFont()
 {
-    // Chinese text in a Chinese face, whichever the system has; Latin text in the same face.
-    QFont font(QStringLiteral("Microsoft YaHei"), 9);
-    font.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei"),
-                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
-                      QStringLiteral("Droid Sans Fallback"), QFont().defaultFamily()});
+    // The face of a Chinese Windows desktop, or its look-alike; Latin text in the same face.
+    QFont font = drawingFont(QStringLiteral("微软雅黑"));
+    font.setFamilies(font.families() << QStringLiteral("WenQuanYi Micro Hei") << QStringLiteral("Droid Sans Fallback")
+                                     << QFont().defaultFamily());
+    font.setPointSize(9);
     return font;
 }
 
@@ -43,6 +46,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("vornbuilder"));
     setOrganizationName(QStringLiteral("vorn"));
     setStyle(new HintStyle);
+    installQtTranslation(this);
     setFont(uiFont());
     installLauncherPeers();
     setPeerErrorReporter(&Application::showException);
@@ -52,6 +56,18 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
             if (w->isVisible())
                 w->showMinimized();
     });
+}
+
+bool Application::installQtTranslation(QCoreApplication *app)
+{
+    // Qt's own dialogs (files, colours, questions) speak Chinese with the rest of the program. The
+    // translation comes with the system's Qt (Debian: qt6-translations-l10n); without it they stay English.
+    auto *translator = new QTranslator(app);
+    if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator))
+        return true;
+    delete translator;
+    return false;
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -91,6 +91,17 @@ bool InteractiveBuild::start(TuForm &form)
     if (!name || confirmedShortcutName(*name).isEmpty())
         return false;
     game.shortcutName = confirmedShortcutName(*name);
+    // What the channel options refuse is said before the operator is asked where to put the launcher.
+    if (game.channel == 0) {
+        dialogs::information(m_window, buildtext::channelRefused);
+        return false;
+    }
+    try {
+        listAddresses(options.gamelsturl, options.channel);
+    } catch (const Error &e) {
+        dialogs::error(m_window, e.message());
+        return false;
+    }
     Q_EMIT progress(1, kBuildSteps);
     const QString start = m_places.startFolder.isEmpty() ? QDir::currentPath() : m_places.startFolder;
     const QString path =

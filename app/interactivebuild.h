@@ -45,6 +45,8 @@ public:
     bool start(TuForm &form);
     bool running() const { return m_thread != nullptr; }
     void cancel() { m_cancel = true; }
+    // True when the last build was stopped by cancel().
+    bool wasCancelled() const { return m_cancel; }
     // Lets the event loop run until the build has ended and its messages were shown (tests, benchmarks).
     bool waitForFinished(int timeoutMs);
 

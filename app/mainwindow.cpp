@@ -245,8 +245,10 @@ SkinDocumentWindow *MainWindow::openSkin(const QString &path, bool batch)
     });
     // The program's own default skin is no file of the operator's: it never becomes a recent file.
     connect(document, &SkinDocumentWindow::skinFileUsed, this, [this](const QString &used) {
-        if (used != m_startup.defaultSkinPath)
+        if (used != m_startup.defaultSkinPath) {
             RecentFiles(QStringLiteral("recent/skins")).add(used);
+            fillRecentMenu(); // a disabled menu never opens to refresh itself
+        }
     });
     QPointer<SkinDocumentWindow> guard(document);
     if (!document->loadSkin(path, batch)) {
@@ -294,8 +296,10 @@ SkinDocumentWindow *MainWindow::importDesignFile(const QString &path)
 
 void MainWindow::openLauncherList(const QString &path)
 {
-    if (!path.isEmpty() && QFileInfo(path).isFile())
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
         RecentFiles(QStringLiteral("recent/lists")).add(path);
+        fillRecentMenu();
+    }
     m_documents->openLauncherList(this, path);
 }
 

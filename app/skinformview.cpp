@@ -34,6 +34,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -171,6 +172,18 @@ void SkinFormView::setupCommands()
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(a);
     }
+    // The buttons keep their short captions, so that the toolbar never shifts as the step's name changes;
+    // the step's name is in the tooltip.
+    auto fixCaption = [](QAction *a, const QString &caption) {
+        return [a, caption](const QString &step) {
+            a->setText(caption);
+            a->setToolTip(step.isEmpty() ? caption : caption + u' ' + step);
+        };
+    };
+    connect(m_doc->undoStack(), &QUndoStack::undoTextChanged, undo, fixCaption(undo, QStringLiteral("撤销")));
+    connect(m_doc->undoStack(), &QUndoStack::redoTextChanged, redo, fixCaption(redo, QStringLiteral("重做")));
+    undo->setText(QStringLiteral("撤销"));
+    redo->setText(QStringLiteral("重做"));
     m_previewAction =
         action(QStringLiteral("预览皮肤效果"), QKeySequence(Qt::CTRL | Qt::Key_F9), &SkinFormView::preview);
     m_embedAction = action(QStringLiteral("附加资源文件"), {}, &SkinFormView::editEmbeddedFiles);
@@ -249,25 +262,34 @@ void SkinFormView::followDocumentAndBuild()
     connect(m_doc.get(), &SkinDocument::filePathChanged, this, &SkinFormView::storeMarks);
 
     connect(m_build, &InteractiveBuild::started, this, [this] {
+        m_embedding = false;
+        m_buildInfo->clear();
         m_progress->show();
         m_cancelBuild->show();
         m_buildAction->setEnabled(false);
     });
     connect(m_build, &InteractiveBuild::progress, this, [this](int value, int maximum) {
+        if (m_embedding)
+            return; // while the embedded files are written the bar counts their bytes
         m_progress->setMaximum(maximum);
         m_progress->setValue(value);
         m_progress->setVisible(value > 0);
     });
     connect(m_build, &InteractiveBuild::embedProgress, this, [this](qint64 done, qint64 total) {
+        // The files are nearly all of a large launcher's bytes: the bar shows how many of them are written.
+        m_embedding = total > 0 && done < total;
+        m_progress->setMaximum(1000);
+        m_progress->setValue(total > 0 ? int(done * 1000 / total) : 1000);
+        m_progress->show();
         m_buildInfo->setText(QStringLiteral("内嵌资源文件 %1 / %2 MB")
                                  .arg(double(done) / (1 << 20), 0, 'f', 1)
                                  .arg(double(total) / (1 << 20), 0, 'f', 1));
     });
-    connect(m_build, &InteractiveBuild::finished, this, [this] {
+    connect(m_build, &InteractiveBuild::finished, this, [this](bool built) {
         // Also after a refused channel number: the bar is no longer of any use.
         m_progress->hide();
         m_cancelBuild->hide();
-        m_buildInfo->clear();
+        m_buildInfo->setText(!built && m_build->wasCancelled() ? QStringLiteral("已取消生成登陆器") : QString());
         m_buildAction->setEnabled(true);
     });
     connect(m_cancelBuild, &QPushButton::clicked, m_build, &InteractiveBuild::cancel);
@@ -457,6 +479,8 @@ bool SkinFormView::restoreRecovered(const QString &recoveryPath, const QString &
 
 bool SkinFormView::save()
 {
+    if (!m_inspector->commitPending())
+        return false;
     if (m_doc->filePath().isEmpty() || m_template)
         return saveAs();
     try {
@@ -472,6 +496,8 @@ bool SkinFormView::save()
 
 bool SkinFormView::saveAs()
 {
+    if (!m_inspector->commitPending())
+        return false;
     const QString start = m_doc->filePath().isEmpty() || m_template ? QDir::currentPath() : m_doc->filePath();
     const QString path =
         dialogs::saveFileName(this, QStringLiteral("另存为"), start, kSkinFilter, QStringLiteral("vornskin"));
@@ -492,9 +518,17 @@ bool SkinFormView::saveAs()
 
 bool SkinFormView::queryClose()
 {
+    // A value typed into the inspector and not yet confirmed is part of the design; a refused one keeps
+    // the window open with its message.
+    if (!m_inspector->commitPending())
+        return false;
     if (!m_doc->isModified())
         return true;
-    const auto answer = dialogs::question(this, QStringLiteral("皮肤已经修改过，需要保存吗？"),
+    const QString path = m_doc->filePath();
+    const QString name = m_template       ? QStringLiteral("默认皮肤")
+                         : path.isEmpty() ? QStringLiteral("未命名皮肤")
+                                          : QDir::toNativeSeparators(path);
+    const auto answer = dialogs::question(this, QStringLiteral("皮肤已经修改过，需要保存吗？\n%1").arg(name),
                                           dialogs::YesButton | dialogs::NoButton | dialogs::CancelButton);
     if (answer == dialogs::Answer::Cancel)
         return false;
@@ -533,6 +567,8 @@ void SkinFormView::editEmbeddedFiles()
 
 void SkinFormView::buildLauncher()
 {
+    if (!m_inspector->commitPending())
+        return;
     // A build already running is left alone; the build shows and hides the progress bar itself.
     m_build->start(*m_doc->form());
 }
@@ -556,6 +592,8 @@ void SkinFormView::forgetRecovery()
 
 void SkinFormView::preview()
 {
+    if (!m_inspector->commitPending())
+        return;
     showPreview(*m_doc->form(), &m_previewOwner);
 }
 

@@ -102,6 +102,7 @@ private:
     QProgressBar *m_progress;
     QPushButton *m_cancelBuild;
     QLabel *m_buildInfo;
+    bool m_embedding = false; // the bar counts the embedded files' bytes
     QList<QAction *> m_toolBar;
     QList<QAction *> m_alignActions;
     QAction *m_saveAction, *m_rulerAction, *m_buildAction, *m_embedAction, *m_previewAction;

@@ -15,6 +15,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -120,6 +121,7 @@ TFrmServerList::TFrmServerList(QWidget *parent)
             openCommand();
     });
     actSave = bar->addAction(QStringLiteral("保存"), this, [this] { save(); });
+    actSaveAs = bar->addAction(QStringLiteral("另存为"), this, [this] { saveAs(); });
     bar->addSeparator();
     actClose = bar->addAction(QStringLiteral("关闭"), this, &QWidget::close);
     actSave->setShortcut(QKeySequence::Save);
@@ -456,6 +458,18 @@ bool TFrmServerList::save()
         if (path.isEmpty())
             return false;
     }
+    return saveTo(path);
+}
+
+bool TFrmServerList::saveAs()
+{
+    const QString path =
+        dialogs::saveFileName(this, QStringLiteral("另存为"), m_filePath, listFilter(), QStringLiteral("txt"));
+    return !path.isEmpty() && saveTo(path);
+}
+
+bool TFrmServerList::saveTo(const QString &path)
+{
     controlsToModel();
     try {
         saveListFile(*m_list, path);
@@ -592,6 +606,9 @@ void TFrmServerList::setModified()
 
 void TFrmServerList::updateCommands()
 {
+    // The caption names the file being edited.
+    setWindowTitle(m_filePath.isEmpty() ? caption()
+                                        : caption() + QStringLiteral(" - ") + QDir::toNativeSeparators(m_filePath));
     actSave->setEnabled(m_modified);
     for (int k = 0; k < 3; ++k) {
         const ListPage &p = m_pages[k];

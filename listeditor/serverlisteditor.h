@@ -44,6 +44,7 @@ public:
     void newList();     // "新建", after the question
     void openCommand(); // "打开", after the question
     bool save();        // "保存"; false when nothing was saved
+    bool saveAs();      // "另存为": asks for a name, starting at the list's own; the list then lives there
     // Asks before discarding unsaved changes; false when the operator keeps them (Cancel, or a failed save).
     bool askToSave();
 
@@ -65,7 +66,7 @@ public:
     void moveItem(ListKind kind, int step);
     void testDownload();
 
-    QAction *actNew, *actOpen, *actSave, *actClose, *actTestDownload;
+    QAction *actNew, *actOpen, *actSave, *actSaveAs, *actClose, *actTestDownload;
     QTabWidget *pages;
     QLineEdit *homeURL, *contactURL, *payURL, *loginURL, *resFolder;
     // Client settings.
@@ -114,6 +115,7 @@ private:
     void controlsToModel();
     void setModified();
     void updateCommands();
+    bool saveTo(const QString &path);
 
     QString m_filePath;
     std::unique_ptr<TServerInfo> m_list;

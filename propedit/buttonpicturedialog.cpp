@@ -13,9 +13,8 @@
 namespace vorn {
 
 namespace {
-const QString kFilter =
-    QStringLiteral("All (*.jpg *.jpeg *.gif *.bmp *.png);;JPEG Image File (*.jpg);;"
-                   "JPEG Image File (*.jpeg);;GIF files (*.gif);;Bitmaps (*.bmp);;PNG files (*.png)");
+const QString kFilter = QStringLiteral("所有图片 (*.jpg *.jpeg *.gif *.bmp *.png);;JPEG 图片文件 (*.jpg);;"
+                                       "JPEG 图片文件 (*.jpeg);;GIF 文件 (*.gif);;位图 (*.bmp);;PNG 文件 (*.png)");
 } // namespace
 
 ButtonPictureDialog::ButtonPictureDialog(const QString &title, const QByteArray &bytes, FileChooser chooser,
@@ -29,9 +28,9 @@ ButtonPictureDialog::ButtonPictureDialog(const QString &title, const QByteArray 
     m_view->setAlignment(Qt::AlignCenter);
     m_view->setFrameShape(QFrame::StyledPanel);
     m_view->setMinimumSize(120, 120);
-    auto *load = new QPushButton(QStringLiteral("&Load..."));
-    m_save = new QPushButton(QStringLiteral("Save &As..."));
-    m_clear = new QPushButton(QStringLiteral("&Delete"));
+    auto *load = new QPushButton(QStringLiteral("载入(&L)..."));
+    m_save = new QPushButton(QStringLiteral("另存为(&A)..."));
+    m_clear = new QPushButton(QStringLiteral("删除(&D)"));
     connect(load, &QPushButton::clicked, this, &ButtonPictureDialog::load);
     connect(m_save, &QPushButton::clicked, this, &ButtonPictureDialog::save);
     connect(m_clear, &QPushButton::clicked, this, &ButtonPictureDialog::clear);
@@ -41,8 +40,8 @@ ButtonPictureDialog::ButtonPictureDialog(const QString &title, const QByteArray 
     side->addWidget(m_save);
     side->addStretch();
     auto *box = new QDialogButtonBox;
-    box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    box->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    box->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    box->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     side->addWidget(box);
@@ -111,7 +110,7 @@ void ButtonPictureDialog::updateView()
     const QImage image = QImage::fromData(m_bytes);
     if (m_bytes.isEmpty() || image.isNull()) {
         m_view->setPixmap({});
-        m_view->setText(QStringLiteral("(None)"));
+        m_view->setText(QStringLiteral("(无)"));
     } else {
         m_view->setText({});
         const QPixmap pm = QPixmap::fromImage(image);

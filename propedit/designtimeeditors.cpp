@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QPointer>
+#include <cmath>
 #include <map>
 
 namespace vorn {
@@ -334,6 +335,17 @@ QString DateTimeEditor::valueText() const
         return locale.toString(dt, QLocale::ShortFormat);
     }
     return {};
+}
+
+QDate DateTimeEditor::date() const
+{
+    const double days = value().toDouble();
+    return days == 0 ? QDate() : QDate(1899, 12, 30).addDays(qint64(std::floor(days)));
+}
+
+QString DateTimeEditor::dateText(const QDate &date)
+{
+    return QLocale().toString(date, QLocale::ShortFormat);
 }
 
 void DateTimeEditor::setValueText(const QString &text)

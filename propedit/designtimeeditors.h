@@ -6,6 +6,8 @@
 // designer that the design changed.
 #include "propedit/propertyeditor.h"
 
+#include <QDate>
+
 namespace vorn {
 
 class IDesigner;
@@ -63,6 +65,10 @@ public:
     }
     QString valueText() const override;
     void setValueText(const QString &text) override;
+    Part part() const { return m_part; }
+    // The date shown (null when the value is empty).
+    QDate date() const;
+    static QString dateText(const QDate &date);
 
 private:
     Part m_part;

@@ -3,14 +3,12 @@
 #include "designer/formdesigner.h"
 #include "framework/colors.h"
 #include "framework/font.h"
+#include "propedit/colorchoice.h"
 #include "propedit/componenteditors.h"
 #include "propedit/editorservices.h"
+#include "propedit/fontdialog.h"
 #include "propedit/pictureeditor.h"
 #include "propedit/propertyeditor.h"
-
-#include <QColorDialog>
-#include <QFontDialog>
-#include <cmath>
 
 namespace vorn {
 
@@ -18,27 +16,26 @@ void runDesignDialog(PropertyEditor &editor, QWidget *parent, FormDesigner *desi
 {
     switch (editor.dialog()) {
     case DialogKind::Color: {
-        QColorDialog dialog(toQColor(std::int32_t(editor.value().toInt())), parent);
-        if (runModal(dialog))
-            editor.setValue(Value(std::int64_t(fromQColor(dialog.currentColor()))));
+        if (const auto chosen = chooseColor(std::int32_t(editor.value().toInt()), parent, runModal))
+            editor.setValue(Value(std::int64_t(*chosen)));
         return;
     }
     case DialogKind::Font: {
         auto *font = dynamic_cast<Font *>(editor.value().toObject());
         if (!font)
             return;
-        QFont current(font->name());
-        current.setPixelSize(std::max(1, font->pixelSize()));
-        QFontDialog dialog(current, parent);
+        const FontChoice before = FontChoice::of(*font);
+        FontDialog dialog(before, parent);
         if (!runModal(dialog))
             return;
-        const QFont chosen = dialog.currentFont();
-        const int px =
-            chosen.pixelSize() > 0 ? chosen.pixelSize() : int(std::lround(chosen.pointSizeF() * 96.0 / 72.0));
+        // Only the parts the operator changed are written (to every selected component), as one step.
+        const auto changes = dialog.choice().changesFrom(before);
+        if (changes.empty())
+            return;
         const EditorSettings &s = *editor.targets().settings;
         auto writes = [&] {
-            s.write(editor.objects(), editor.path() + QStringLiteral(".Name"), chosen.family());
-            s.write(editor.objects(), editor.path() + QStringLiteral(".Height"), -std::max(1, px));
+            for (const auto &[part, value] : changes)
+                s.write(editor.objects(), editor.path() + u'.' + part, value);
         };
         if (s.group)
             s.group(QStringLiteral("修改 %1").arg(editor.path()), writes);

@@ -162,6 +162,14 @@ EditorSettings inspectorSettings()
     EditorSettings s;
     s.stringLimit = 255;
     s.colorText = IdentStyle::Numbers;
+    // The inspector speaks Chinese; the grid puts the row's name before each message.
+    s.invalidValue = QStringLiteral("无效的属性值");
+    s.notInteger = QStringLiteral("“%1”不是有效的整数。");
+    s.outOfRange = QStringLiteral("数值必须在 %1 和 %2 之间");
+    s.notFloat = QStringLiteral("“%1”不是有效的数字");
+    s.notDate = QStringLiteral("“%1”不是有效的日期");
+    s.notTime = QStringLiteral("“%1”不是有效的时间");
+    s.notDateTime = QStringLiteral("“%1”不是有效的日期和时间");
     return s;
 }
 

@@ -26,7 +26,7 @@ protected:
         const QRect area = contentsRect();
         p.fillRect(area, palette().window());
         if (image.isNull() || image.width() < 1) {
-            p.drawText(area, Qt::AlignCenter, QStringLiteral("(None)"));
+            p.drawText(area, Qt::AlignCenter, QStringLiteral("(无)"));
             return;
         }
         const QRect r = PictureEditorDialog::placement(image.size(), area.size()).translated(area.topLeft());
@@ -36,14 +36,14 @@ protected:
 
 PictureEditorDialog::PictureEditorDialog(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Picture Editor"));
+    setWindowTitle(QStringLiteral("图片编辑器"));
     auto *group = new QGroupBox;
     m_view = new PictureView;
     m_view->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     m_view->setMinimumSize(240, 200);
-    m_load = new QPushButton(QStringLiteral("&Load..."));
-    m_save = new QPushButton(QStringLiteral("&Save..."));
-    m_clear = new QPushButton(QStringLiteral("&Clear"));
+    m_load = new QPushButton(QStringLiteral("载入(&L)..."));
+    m_save = new QPushButton(QStringLiteral("保存(&S)..."));
+    m_clear = new QPushButton(QStringLiteral("清除(&C)"));
     auto *side = new QVBoxLayout;
     side->addWidget(m_load);
     side->addWidget(m_save);
@@ -61,14 +61,14 @@ PictureEditorDialog::PictureEditorDialog(QWidget *parent) : QDialog(parent)
     resize(357, 306);
 
     connect(m_load, &QPushButton::clicked, this, [this] {
-        const QStringList files = chooseFiles(this, false, QStringLiteral("Load Picture"), fileFilter(), false);
+        const QStringList files = chooseFiles(this, false, QStringLiteral("载入图片"), fileFilter(), false);
         if (!files.isEmpty())
             load(files.front());
     });
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (m_bytes.isEmpty())
             return;
-        const QStringList files = chooseFiles(this, true, QStringLiteral("Save Picture As"), fileFilter(), false);
+        const QStringList files = chooseFiles(this, true, QStringLiteral("图片另存为"), fileFilter(), false);
         if (!files.isEmpty())
             save(files.front());
     });
@@ -78,8 +78,8 @@ PictureEditorDialog::PictureEditorDialog(QWidget *parent) : QDialog(parent)
 
 QString PictureEditorDialog::fileFilter()
 {
-    return QStringLiteral("All (*.bmp *.ico *.png *.jpg *.jpeg *.gif);;Bitmaps (*.bmp);;Icons (*.ico);;"
-                          "PNG images (*.png);;JPEG images (*.jpg *.jpeg);;GIF images (*.gif)");
+    return QStringLiteral("所有图片 (*.bmp *.ico *.png *.jpg *.jpeg *.gif);;位图 (*.bmp);;图标 (*.ico);;"
+                          "PNG 图片 (*.png);;JPEG 图片 (*.jpg *.jpeg);;GIF 图片 (*.gif)");
 }
 
 void PictureEditorDialog::setPicture(const QByteArray &fileBytes)

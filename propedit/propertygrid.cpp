@@ -1,14 +1,15 @@
 #include "propedit/propertygrid.h"
 
+#include "framework/colors.h"
 #include "framework/error.h"
 #include "framework/font.h"
 #include "propedit/buttonpicturedialog.h"
+#include "propedit/colorchoice.h"
+#include "propedit/fontdialog.h"
 #include "propedit/inspectoreditors.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
-#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -25,27 +26,15 @@ namespace vorn {
 
 namespace {
 
-QColor toQColor(std::int64_t tcolor)
-{
-    const auto v = quint32(tcolor);
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
-}
-
-std::int64_t toTColor(const QColor &c)
-{
-    return c.red() | (c.green() << 8) | (c.blue() << 16);
-}
-
 QString hexColor(std::int64_t v)
 {
     return QStringLiteral("$%1").arg(quint32(v), 8, 16, QLatin1Char('0')).toUpper();
 }
 
-QIcon swatch(const QColor &c)
+// A system colour shows as the Windows desktop draws it.
+QIcon swatch(std::int64_t tcolor)
 {
-    QPixmap pm(16, 16);
-    pm.fill(c);
-    return QIcon(pm);
+    return QIcon(colorSwatch(std::int32_t(tcolor)));
 }
 
 } // namespace
@@ -208,7 +197,8 @@ QWidget *PropertyGrid::makeEditor(Row &row)
     switch (ed.inPlaceKind()) {
     case InPlaceKind::Check: {
         auto *box = new QCheckBox;
-        connect(box, &QCheckBox::toggled, this, [this, &row](bool on) {
+        connect(box, &QCheckBox::clicked, this, [this, &row, box](bool on) {
+            box->setTristate(false); // the third state is only shown, never chosen
             write(row, [&] { row.editor->setValueText(on ? QStringLiteral("True") : QStringLiteral("False")); });
         });
         return box;
@@ -227,11 +217,13 @@ QWidget *PropertyGrid::makeEditor(Row &row)
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->addItem(QString()); // the current value, with its own swatch
         static const std::pair<const char *, std::int64_t> named[] = {
-            {"$00000000", 0x000000}, {"$00FFFFFF", 0xFFFFFF}, {"$000000FF", 0x0000FF}, {"$0000FF00", 0x00FF00},
-            {"$00FF0000", 0xFF0000}, {"$0000FFFF", 0x00FFFF}, {"$00FF00FF", 0xFF00FF}, {"$00FFFF00", 0xFFFF00},
-            {"$00808080", 0x808080}, {"$00C0C0C0", 0xC0C0C0}};
+            {"$00000000", 0x000000},        {"$00FFFFFF", 0xFFFFFF},     {"$000000FF", 0x0000FF},
+            {"$0000FF00", 0x00FF00},        {"$00FF0000", 0xFF0000},     {"$0000FFFF", 0x00FFFF},
+            {"$00FF00FF", 0xFF00FF},        {"$00FFFF00", 0xFFFF00},     {"$00808080", 0x808080},
+            {"$00C0C0C0", 0xC0C0C0},        {"$FF00000F", clr::BtnFace}, {"$FF000005", clr::Window},
+            {"$FF000008", clr::WindowText}, {"$FF000012", clr::BtnText}};
         for (const auto &[text, v] : named)
-            combo->addItem(swatch(toQColor(v)), QString::fromLatin1(text));
+            combo->addItem(swatch(v), QString::fromLatin1(text));
         auto *more = new QToolButton(holder);
         more->setText(QStringLiteral("…"));
         auto *l = new QHBoxLayout(holder);
@@ -306,7 +298,9 @@ void PropertyGrid::showValue(Row &row)
         return;
     const QSignalBlocker block(w);
     if (auto *box = qobject_cast<QCheckBox *>(w)) {
-        box->setChecked(text == QLatin1String("True"));
+        // Components that differ show the third state; a click then sets them all.
+        box->setTristate(!agree);
+        box->setCheckState(!agree ? Qt::PartiallyChecked : text == QLatin1String("True") ? Qt::Checked : Qt::Unchecked);
     } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
         combo->setCurrentIndex(combo->findText(text));
     } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
@@ -317,7 +311,7 @@ void PropertyGrid::showValue(Row &row)
         const QString hex = agree ? hexColor(ed.value().toInt()) : QString();
         row.shownText = hex;
         combo->setItemText(0, hex);
-        combo->setItemIcon(0, agree ? swatch(toQColor(ed.value().toInt())) : QIcon());
+        combo->setItemIcon(0, agree ? swatch(ed.value().toInt()) : QIcon());
         combo->setCurrentIndex(0);
         combo->setEditText(hex);
         if (combo->lineEdit())
@@ -344,7 +338,7 @@ bool PropertyGrid::write(Row &row, const std::function<void()> &action)
         if (r.get() == &row)
             showValue(row);
     if (!error.isEmpty() && m_report)
-        m_report(error);
+        m_report(QStringLiteral("%1：%2").arg(row.editor->displayName(), error)); // which row refused it
     return error.isEmpty();
 }
 
@@ -353,28 +347,27 @@ void PropertyGrid::runDialog(Row &row)
     PropertyEditor &ed = *row.editor;
     switch (ed.dialog()) {
     case DialogKind::Color: {
-        const QColor chosen = QColorDialog::getColor(toQColor(ed.value().toInt()), this);
-        if (chosen.isValid()) // Cancel writes nothing
-            write(row, [&] { ed.setValue(Value(toTColor(chosen))); });
+        // Cancel, or OK on the colour shown, writes nothing.
+        if (const auto chosen = chooseColor(std::int32_t(ed.value().toInt()), this, m_runDialog))
+            write(row, [&] { ed.setValue(Value(std::int64_t(*chosen))); });
         return;
     }
     case DialogKind::Font: {
         auto *font = dynamic_cast<Font *>(ed.value().toObject());
-        if (!font)
+        if (!font || !m_doc)
             return;
-        QFont current(font->name());
-        current.setPixelSize(std::max(1, std::abs(int(font->height()))));
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, current, this);
-        if (!ok || !m_doc)
+        const FontChoice before = FontChoice::of(*font);
+        FontDialog dialog(before, this);
+        if (!(m_runDialog ? m_runDialog(dialog) : dialog.exec() == QDialog::Accepted))
+            return;
+        const auto changes = dialog.choice().changesFrom(before);
+        if (changes.empty()) // OK on the font as it was writes nothing
             return;
         // One step for the whole font, whatever parts of it changed.
-        const int px =
-            chosen.pixelSize() > 0 ? chosen.pixelSize() : int(std::lround(chosen.pointSizeF() * 96.0 / 72.0));
         write(row, [&] {
-            m_doc->asOneStep(QStringLiteral("修改 字体"), [&] {
-                m_doc->setProperty(m_inspected, ed.path() + QStringLiteral(".Name"), chosen.family());
-                m_doc->setProperty(m_inspected, ed.path() + QStringLiteral(".Height"), -std::max(1, px));
+            m_doc->asOneStep(QStringLiteral("修改 %1").arg(ed.displayName()), [&] {
+                for (const auto &[part, value] : changes)
+                    m_doc->setProperty(m_inspected, ed.path() + u'.' + part, value);
             });
         });
         return;
@@ -497,6 +490,24 @@ bool PropertyGrid::commit(const QString &displayName, const QString &text)
         if (row->editor->displayName() == displayName)
             return write(*row, [&] { row->editor->setValueText(text); });
     return false;
+}
+
+bool PropertyGrid::commitPending()
+{
+    for (auto &row : m_rows) {
+        if (row->editor->attributes() & AutoUpdate)
+            continue; // every keystroke was written already
+        QLineEdit *edit = qobject_cast<QLineEdit *>(row->widget.data());
+        if (!edit && row->widget)
+            if (auto *combo = row->widget->findChild<QComboBox *>(); combo && combo->isEditable())
+                edit = combo->lineEdit();
+        if (!edit || edit->isReadOnly() || edit->text() == row->shownText)
+            continue;
+        const QString typed = edit->text();
+        if (!write(*row, [&] { row->editor->setValueText(typed); }))
+            return false;
+    }
+    return true;
 }
 
 } // namespace vorn

@@ -47,6 +47,10 @@ public:
     QString valueOf(const QString &displayName) const;
     // Writes a text to a row as the operator would by typing it and leaving the row; false when refused.
     bool commit(const QString &displayName, const QString &text);
+    // Writes what was typed into a row and not yet confirmed: a toolbar button takes no focus, so a row
+    // never hears that the operator went on to save, close or build. False when a value was refused (its
+    // message is shown and the row shows the value kept); the caller then stops.
+    bool commitPending();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,15 +1,22 @@
 #include "propedit/propertytree.h"
 
+#include "framework/component.h"
 #include "framework/error.h"
+#include "propedit/colorchoice.h"
+#include "propedit/designtimeeditors.h"
 #include "propedit/editorservices.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWidgetAction>
 
 namespace vorn {
 
@@ -35,6 +42,24 @@ PropertyTree::PropertyTree(PropertiesManager &manager, PropertiesManager::Page p
         for (PropertyNode *n = nodeOf(now); n; n = n->parent)
             m_focused.prepend(n->editor->prop().name);
         showEditor(now);
+    });
+    // One click on a value starts editing it, as in the inspector; Ctrl+click on a reference selects the
+    // component it names.
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int column) {
+        if ((QApplication::keyboardModifiers() & Qt::ControlModifier) && m_selectReference)
+            if (PropertyNode *node = nodeOf(item); node && dynamic_cast<ComponentReferenceEditor *>(node->editor.get()))
+                if (auto *target = dynamic_cast<Component *>(node->editor->value().toObject())) {
+                    m_selectReference(target);
+                    return;
+                }
+        if (column != 1 || item != m_editorItem || !m_editor)
+            return;
+        if (auto *edit = m_editor->findChild<QLineEdit *>(); edit && !edit->isReadOnly()) {
+            edit->setFocus(Qt::MouseFocusReason);
+            edit->selectAll();
+        } else if (auto *combo = m_editor->findChild<QComboBox *>()) {
+            combo->setFocus(Qt::MouseFocusReason);
+        }
     });
     // The manager rebuilds its displays when a row opens or closes: not from inside the tree's own signal.
     auto expand = [this](QTreeWidgetItem *item, bool open) {
@@ -97,6 +122,9 @@ void PropertyTree::refreshValues()
             QString text;
             node->editor->readEditText(text);
             item->setText(1, text);
+            // Colour rows show the colour, a system colour as the Windows desktop draws it.
+            if (node->editor->dialog() == DialogKind::Color && node->editor->valuesAgree())
+                item->setIcon(1, QIcon(colorSwatch(std::int32_t(node->editor->value().toInt()), 12)));
         }
         for (int i = 0; i < item->childCount(); ++i)
             show(item->child(i));
@@ -219,6 +247,8 @@ void PropertyTree::showEditor(QTreeWidgetItem *item)
                     [this, node, edit] { write(*node, [&] { node->editor->setValueText(edit->text()); }); });
         row->addWidget(edit, 1);
     }
+    if (auto *date = dynamic_cast<DateTimeEditor *>(&ed); date && date->part() == DateTimeEditor::Date && writable)
+        row->addWidget(calendarButton(*node));
     if (attrs & Dialog) {
         auto *button = new QToolButton;
         button->setText(QStringLiteral("..."));
@@ -235,6 +265,29 @@ void PropertyTree::showEditor(QTreeWidgetItem *item)
     m_editor = holder;
     m_editorItem = item;
     m_tree->setItemWidget(item, 1, holder);
+}
+
+QWidget *PropertyTree::calendarButton(PropertyNode &node)
+{
+    auto *button = new QToolButton;
+    button->setText(QStringLiteral("▾"));
+    button->setToolTip(QStringLiteral("日历"));
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(button);
+    auto *calendar = new QCalendarWidget;
+    auto *holder = new QWidgetAction(menu);
+    holder->setDefaultWidget(calendar);
+    menu->addAction(holder);
+    button->setMenu(menu);
+    connect(menu, &QMenu::aboutToShow, calendar, [&node, calendar] {
+        const QDate shown = static_cast<DateTimeEditor &>(*node.editor).date();
+        calendar->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
+    });
+    connect(calendar, &QCalendarWidget::clicked, this, [this, &node, menu](const QDate &date) {
+        menu->close();
+        write(node, [&] { node.editor->setValueText(DateTimeEditor::dateText(date)); });
+    });
+    return button;
 }
 
 void PropertyTree::editKey(QChar key)

@@ -22,6 +22,8 @@ public:
     // How an editor's dialog is run (colour, font, picture, collection); set by the window that shows
     // the tree. Without it the editor's own `edit` runs.
     void setDialogRunner(std::function<void(PropertyEditor &, QWidget *)> runner) { m_runDialog = std::move(runner); }
+    // What Ctrl+click on a component reference row does with the component it names (the designer selects it).
+    void setReferenceSelector(std::function<void(Component *)> select) { m_selectReference = std::move(select); }
 
     QTreeWidget *tree() const { return m_tree; }
     // The value shown for the row at `path` ("Font.Height"), and writing a text there as the operator
@@ -42,6 +44,7 @@ private:
     QTreeWidgetItem *itemAt(const QString &path) const;
     void showEditor(QTreeWidgetItem *item);
     bool write(PropertyNode &node, const std::function<void()> &action);
+    QWidget *calendarButton(PropertyNode &node); // a date row's calendar drop-down
 
     PropertiesManager &m_manager;
     PropertiesManager::Page m_page;
@@ -51,6 +54,7 @@ private:
     bool m_building = false;
     QStringList m_focused; // the names from a root row down to the current row
     std::function<void(PropertyEditor &, QWidget *)> m_runDialog;
+    std::function<void(Component *)> m_selectReference;
 };
 
 } // namespace vorn

@@ -2,6 +2,7 @@
 
 #include "framework/colors.h"
 #include "framework/error.h"
+#include "framework/fontsubstitutes.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -130,7 +131,14 @@ QStringList FontNameEditor::valueTexts() const
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return {}; // no font system without a display
-    return QFontDatabase::families();
+    // The fonts players have come first (a look-alike draws them here), then what is installed.
+    QStringList out;
+    for (const WindowsFont &f : windowsFonts())
+        out << f.name;
+    for (const QString &family : QFontDatabase::families())
+        if (!findWindowsFont(family))
+            out << family;
+    return out;
 }
 
 QString FontCharsetEditor::valueText() const

@@ -26,7 +26,7 @@ class FontNameEditor : public StringEditor {
 public:
     using StringEditor::StringEditor;
     int attributes() const override { return ValueList | MultiSelect | SortList | Revertable; }
-    QStringList valueTexts() const override; // the fonts installed, in the system's order
+    QStringList valueTexts() const override; // the Windows fonts, then the other installed ones
 };
 
 class FontCharsetEditor : public IntegerEditor {

@@ -5,6 +5,7 @@
 #include "skin/peers/formpeer.h"
 
 #include <QPointer>
+#include <QShortcut>
 #include <QTimer>
 #include <QUuid>
 #include <QWidget>
@@ -35,6 +36,9 @@ TuForm *showPreview(TuForm &designed, Component *owner)
     preview->onClosed = [preview] { QTimer::singleShot(0, [preview] { delete preview; }); };
     QWidget *w = preview->widget();
     w->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Esc ends the preview, as the window of a dialog would; the launcher itself has no such key.
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), w);
+    QObject::connect(esc, &QShortcut::activated, w, &QWidget::close);
     static_cast<FormPeer *>(preview->peer())->placeOnScreen();
     w->show();
     return preview;

@@ -116,10 +116,25 @@ QString describe(CURLcode code, const Context &c, CURL *curl, const char *errorB
         if (c.sinkFailed)
             return QStringLiteral("无法写入下载的文件");
         break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("找不到服务器，请检查地址（%1）").arg(detail);
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("无法连接服务器（%1）").arg(detail);
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("服务器拒绝登录，请检查账号和密码（%1）").arg(detail);
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return QStringLiteral("无法建立安全连接（%1）").arg(detail);
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        return QStringLiteral("连接中断（%1）").arg(detail);
     default:
         break;
     }
-    return QStringLiteral("下载出错：%1").arg(detail);
+    // Any other failure: a Chinese sentence, then libcurl's own detail for whoever looks into it.
+    return QStringLiteral("传输失败（%1）").arg(detail);
 }
 
 } // namespace

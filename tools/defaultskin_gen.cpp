@@ -2,6 +2,7 @@
 // elsewhere. Writes the launcher form's component stream to the file named on the command line; the
 // program carries it as ":/FILE_SKIN" and enciphers it under the skin password when it writes it out.
 #include "framework/componentstream.h"
+#include "framework/fontsubstitutes.h"
 #include "skin/launchercontrols.h"
 #include "skin/launcherform.h"
 
@@ -21,7 +22,10 @@ using namespace vorn;
 
 namespace {
 
-const QString kFont = QStringLiteral("WenQuanYi Micro Hei");
+// The fonts a Chinese Windows launcher names: players have them. Here their look-alikes draw the pictures.
+const QString kTitleFont = QStringLiteral("微软雅黑");
+const QString kTextFont = QStringLiteral("宋体");
+const QString kEditFont = QStringLiteral("Tahoma");
 
 QByteArray encode(const QImage &img, const char *format)
 {
@@ -38,7 +42,7 @@ QByteArray encode(const QImage &img, const char *format)
 
 QFont font(int px, bool bold = false)
 {
-    QFont f(kFont);
+    QFont f = drawingFont(kTitleFont);
     f.setPixelSize(px);
     f.setBold(bold);
     f.setStyleStrategy(QFont::PreferAntialias);
@@ -215,10 +219,11 @@ void setPictures(TuImageButton &b, const std::function<QImage(State)> &paint)
     b.pictureDisabled()->setData(encode(paint(Disabled), "PNG"));
 }
 
-void styleLabel(CustomLabel &l, const QString &caption, int px, std::int32_t color, bool bold = false)
+void styleLabel(CustomLabel &l, const QString &caption, int px, std::int32_t color, bool bold = false,
+                const QString &face = kTitleFont)
 {
     l.setCaption(caption);
-    l.font()->setName(kFont);
+    l.font()->setName(face);
     l.font()->setHeight(-px);
     l.font()->setColor(color);
     l.font()->setStyle(bold ? Font::Bold : 0);
@@ -231,7 +236,7 @@ std::unique_ptr<TuForm> buildForm()
     form->setClientWidth(800);
     form->setClientHeight(520);
     form->setColor(0x3a1c10);
-    form->font()->setName(kFont);
+    form->font()->setName(kTextFont);
     form->font()->setHeight(-12);
     form->icon()->setData(encode(appIcon(), "ICO"));
     form->setPosition(CustomForm::poDesktopCenter);
@@ -256,15 +261,17 @@ std::unique_ptr<TuForm> buildForm()
                true);
     auto *tree = place<TuTreeView>(*form, "ServerTree", {530, 94, 238, 256});
     tree->setColor(0x3A2418);
-    tree->font()->setName(kFont);
-    tree->font()->setHeight(-13);
+    tree->font()->setName(kTextFont);
+    tree->font()->setHeight(-12);
     tree->font()->setColor(0xE8F0FF);
 
     styleLabel(*place<TuLable>(*form, "AccountLabel", {40, 390, 40, 20}), QStringLiteral("账号"), 13, 0xE0E8F0);
     auto *account = place<TuIDEdit>(*form, "AccountEdit", {82, 386, 160, 24});
+    account->font()->setName(kEditFont);
     account->font()->setHeight(-13);
     styleLabel(*place<TuLable>(*form, "PasswordLabel", {262, 390, 40, 20}), QStringLiteral("密码"), 13, 0xE0E8F0);
     auto *password = place<TuPWEdit>(*form, "PasswordEdit", {304, 386, 160, 24});
+    password->font()->setName(kEditFont);
     password->font()->setHeight(-13);
 
     const struct {
@@ -285,11 +292,12 @@ std::unique_ptr<TuForm> buildForm()
     }
 
     styleLabel(*place<TuInfLable>(*form, "CurrentInfo", {40, 420, 420, 18}), QStringLiteral("正在检查更新…"), 12,
-               0xC8D8E8);
+               0xC8D8E8, false, kTextFont);
     auto *cur = place<TuCurProgressBar>(*form, "CurrentProgress", {40, 438, 420, 12});
     cur->setProperty(QStringLiteral("Style"), TuProgressBar::pbsBlue);
     cur->setProperty(QStringLiteral("BackgroundColor"), 0x3A2A1E);
-    styleLabel(*place<TuInfLable>(*form, "TotalInfo", {40, 456, 420, 18}), QStringLiteral("总进度"), 12, 0xC8D8E8);
+    styleLabel(*place<TuInfLable>(*form, "TotalInfo", {40, 456, 420, 18}), QStringLiteral("总进度"), 12, 0xC8D8E8,
+               false, kTextFont);
     auto *all = place<TuAllProgressBar>(*form, "TotalProgress", {40, 474, 420, 12});
     all->setProperty(QStringLiteral("Style"), TuProgressBar::pbsGreen);
     all->setProperty(QStringLiteral("BackgroundColor"), 0x3A2A1E);
@@ -332,9 +340,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: vorn_defaultskin_gen OUTPUT\n");
         return 2;
     }
-    if (!QFontDatabase::families().contains(kFont))
-        std::fprintf(stderr, "warning: font \"%s\" is missing; Chinese text in pictures may not show\n",
-                     qPrintable(kFont));
+    if (drawingFamily(kTitleFont) == kTitleFont && !QFontDatabase::families().contains(kTitleFont))
+        std::fprintf(stderr, "warning: no face draws \"%s\"; Chinese text in pictures may not show\n",
+                     qPrintable(kTitleFont));
     const QByteArray stream = writeComponentStream(*buildForm());
     QFile out(QString::fromLocal8Bit(argv[1]));
     if (!out.open(QIODevice::WriteOnly) || out.write(stream) != stream.size()) {

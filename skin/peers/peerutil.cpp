@@ -1,5 +1,6 @@
 #include "skin/peers/peerutil.h"
 
+#include "framework/fontsubstitutes.h"
 #include "framework/form.h"
 #include "framework/picture.h"
 
@@ -11,7 +12,8 @@ namespace vorn {
 
 QFont toQFont(const Font &font)
 {
-    QFont f(font.name());
+    // Every skin font is drawn here: a Windows font that is not installed is drawn by its look-alike.
+    QFont f = drawingFont(font.name());
     // Negative heights are character heights in pixels, positive ones cell heights; both map to pixels.
     f.setPixelSize(std::max(1, font.pixelSize()));
     f.setBold(font.style() & Font::Bold);

@@ -20,6 +20,7 @@
 #include "skin/skinfile.h"
 
 #include <QAction>
+#include <QColorDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -391,7 +392,8 @@ TEST_F(Frame, ProgramDocumentsOpenAListInTheModalListEditor)
               [&](QWidget *modal) {
                   auto *editor = qobject_cast<TFrmServerList *>(modal);
                   ASSERT_NE(editor, nullptr);
-                  EXPECT_EQ(editor->windowTitle(), QStringLiteral("登陆器列表制作"));
+                  EXPECT_EQ(editor->windowTitle(),
+                            QStringLiteral("登陆器列表制作 - ") + QDir::toNativeSeparators(path));
                   EXPECT_EQ(editor->filePath(), path);
                   EXPECT_EQ(editor->homeURL->text(), QStringLiteral("http://home.example/"));
                   editor->close();
@@ -434,6 +436,18 @@ TEST(ErrorDialog, AnExceptionInAnEventHandlerIsShownAndTheProgramGoesOn)
     EXPECT_EQ(boxes.shown[0].kind, dialogs::Kind::Error);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("坏了"));
     dialogs::setHandler({});
+}
+
+TEST(Language, QtsOwnDialogsSpeakChinese)
+{
+    ASSERT_NE(dynamic_cast<Application *>(qApp), nullptr); // the program's application loaded the translation
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
+    QColorDialog colours;
+    bool chinese = false;
+    for (QPushButton *b : colours.findChildren<QPushButton *>())
+        chinese |= b->text().contains(QStringLiteral("自定义"));
+    EXPECT_TRUE(chinese); // "Add to Custom Colors"
 }
 
 using Settings = ShellFixture;

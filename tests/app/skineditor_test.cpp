@@ -10,6 +10,7 @@
 #include "designer/componentpalette.h"
 #include "designer/formdesigner.h"
 #include "designer/skindocument.h"
+#include "propedit/propertygrid.h"
 #include "shelltestutil.h"
 #include "skin/channeloptions.h"
 #include "skin/launchercontrols.h"
@@ -19,7 +20,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QProgressBar>
@@ -105,7 +108,9 @@ TEST_F(SkinEditor, NewOpenAndCloseAskFirstAndANewSkinIsUntitled)
             view->open();
         else
             EXPECT_FALSE(view->queryClose());
-        ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("皮肤已经修改过，需要保存吗？")});
+        // The question names the skin it is about.
+        ASSERT_EQ(boxes.texts(),
+                  QStringList{QStringLiteral("皮肤已经修改过，需要保存吗？\n") + QDir::toNativeSeparators(a)});
         EXPECT_EQ(view->document().isModified(), c.stillModified);
         EXPECT_EQ(view->filePath(), c.pathAfter);
     }
@@ -116,6 +121,43 @@ TEST_F(SkinEditor, NewOpenAndCloseAskFirstAndANewSkinIsUntitled)
     edit();
     EXPECT_FALSE(view->save()); // the dialog was cancelled: nothing written, nothing overwritten
     EXPECT_EQ(loadSkinFile(b)->clientWidth(), original);
+}
+
+TEST_F(SkinEditor, AValueTypedButNotConfirmedIsWrittenOrRefusedBeforeCloseSavePreviewAndBuild)
+{
+    view->designer().selectOnly(view->form());
+    auto typeWidth = [&](const char *text) {
+        auto *edit = qobject_cast<QLineEdit *>(view->inspector().editorOf(QStringLiteral("宽")));
+        ASSERT_TRUE(edit);
+        edit->setText(QString::fromUtf8(text)); // typed; the row was never left
+    };
+    typeWidth("420");
+    boxes.answers = {dialogs::Answer::Cancel};
+    EXPECT_FALSE(view->queryClose()); // the typed value made the skin modified: the question comes
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(view->form()->width(), 420);
+
+    boxes.shown.clear();
+    typeWidth("4x");
+    EXPECT_FALSE(view->queryClose());
+    chosenFiles = {path("never.vornskin")};
+    typeWidth("4x"); // a refused value goes back to the value kept: typed again
+    EXPECT_FALSE(view->save());
+    EXPECT_EQ(boxes.texts(), QStringList(2, QStringLiteral("宽：“4x”不是有效的整数。"))); // no save question
+    EXPECT_FALSE(QFileInfo::exists(path("never.vornskin")));
+    EXPECT_EQ(view->form()->width(), 420);
+
+    view->build().setQuestions({[](QWidget *, const QString &, int, int) { return std::optional<QString>(); },
+                                [](QWidget *, const QString &) { return QString(); },
+                                [](QWidget *, const QString &) {}});
+    for (const char *command : {"预览皮肤效果", "生成登陆器"}) {
+        typeWidth("430");
+        boxes.shown.clear();
+        boxes.answers = {dialogs::Answer::Cancel, dialogs::Answer::Cancel};
+        view->command(QString::fromUtf8(command))->trigger();
+        EXPECT_EQ(view->form()->width(), 430) << command;
+        view->document().undoStack()->undo();
+    }
 }
 
 TEST_F(SkinEditor, OnePaletteChoicePlacesOneComponentWherePressed)
@@ -192,11 +234,13 @@ TEST_F(SkinEditor, BuildFromTheDialogsCancelAndARefusedChannel)
     view->build().setPlaces({path("opt.txt"), dir.path()});
     QString asked;
     QStringList opened;
+    int pathsAsked = 0;
     view->build().setQuestions({[&](QWidget *, const QString &name, int channel, int) {
                                     asked = QStringLiteral("%1 %2").arg(name).arg(channel);
                                     return std::optional<QString>(QStringLiteral("  龙腾  "));
                                 },
                                 [&](QWidget *, const QString &suggested) {
+                                    ++pathsAsked;
                                     EXPECT_EQ(QFileInfo(suggested).fileName(), QStringLiteral("龙腾.exe"));
                                     return path("out.exe");
                                 },
@@ -233,17 +277,31 @@ TEST_F(SkinEditor, BuildFromTheDialogsCancelAndARefusedChannel)
     view->build().cancel();
     ASSERT_TRUE(view->build().waitForFinished(60000));
     EXPECT_EQ(readFile(path("out.exe")), before);
+    bool saidCancelled = false; // the status bar says so
+    for (QLabel *l : view->findChildren<QLabel *>())
+        saidCancelled |= l->text() == QStringLiteral("已取消生成登陆器");
+    EXPECT_TRUE(saidCancelled);
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*vorn-tmp*")}, QDir::Files | QDir::Hidden).size(), 0);
 
-    // Channel 0: the message, no file, and the progress bar goes away.
-    options(0);
+    // Channel 0, or a list template with two "%s": the message before the save dialog, no file, no bar.
     QFile::remove(path("out.exe"));
-    boxes.shown.clear();
-    view->buildLauncher();
-    ASSERT_TRUE(view->build().waitForFinished(60000));
-    EXPECT_TRUE(boxes.texts().contains(QStringLiteral("渠道号异常，请联系管理员。")));
-    EXPECT_FALSE(QFileInfo::exists(path("out.exe")));
-    EXPECT_TRUE(view->progressBar()->isHidden());
+    for (int channel : {0, 7}) {
+        options(channel);
+        if (channel == 7) {
+            TOptInfoRec o = *readChannelOptionsFile(path("opt.txt"));
+            o.gamelsturl = QStringLiteral("http://lists.example/%s/%s.txt");
+            writeFile(path("opt.txt"), encodeChannelOptions(o));
+        }
+        boxes.shown.clear();
+        pathsAsked = 0;
+        view->buildLauncher();
+        ASSERT_TRUE(view->build().waitForFinished(60000));
+        ASSERT_EQ(boxes.shown.size(), 1u) << channel;
+        EXPECT_TRUE(channel != 0 || boxes.texts().front() == QStringLiteral("渠道号异常，请联系管理员。"));
+        EXPECT_EQ(pathsAsked, 0) << channel;
+        EXPECT_FALSE(QFileInfo::exists(path("out.exe")));
+        EXPECT_TRUE(view->progressBar()->isHidden());
+    }
 }
 
 TEST_F(SkinEditor, AnUnsavedDesignOfAKilledRunIsOfferedAndADamagedOneKeptAside)
@@ -323,4 +381,15 @@ TEST_F(SkinEditor, RecentFilesKeepTheLastTenNewestFirstWithoutTheCarriedSkin)
     makeWindow(QString(), skin);
     start();
     EXPECT_TRUE(RecentFiles(QStringLiteral("recent/skins")).list().isEmpty());
+
+    // The first session: the menu starts greyed out and lists what is opened and saved from then on.
+    auto *menu = window->findChild<QMenu *>(QStringLiteral("recentMenu"));
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(menu->isEnabled());
+    const QString opened = path("opened.vornskin");
+    QFile::copy(skin, opened);
+    ASSERT_TRUE(window->openSkin(opened, false));
+    EXPECT_TRUE(menu->isEnabled());
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().front()->text(), QDir::toNativeSeparators(opened));
 }

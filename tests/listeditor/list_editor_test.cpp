@@ -136,8 +136,9 @@ TEST_F(ListEditor, AFileWithoutAListOrADamagedOneLeavesTheOpenListAndItsPath)
         i.setHomeURL(QStringLiteral("http://home/"));
         addUpdate(i, "http://a/1");
     });
-    ASSERT_TRUE(editor->openFile(good));
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("登陆器列表制作"));
+    ASSERT_TRUE(editor->openFile(good));
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("登陆器列表制作 - ") + QDir::toNativeSeparators(good));
     EXPECT_FALSE(editor->modified());
     EXPECT_FALSE(editor->actSave->isEnabled());
 
@@ -168,6 +169,15 @@ TEST_F(ListEditor, AFileWithoutAListOrADamagedOneLeavesTheOpenListAndItsPath)
     QFile notes(plain);
     ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
     EXPECT_EQ(notes.readAll(), QByteArray("   \r\n"));
+
+    // 另存为: the list lives in the new file from then on, and the caption says so; the old file stays.
+    chosenFile = dir.filePath(QStringLiteral("copy.txt"));
+    editor->homeURL->setText(QStringLiteral("http://copy/"));
+    editor->actSaveAs->trigger();
+    EXPECT_EQ(editor->filePath(), chosenFile);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("登陆器列表制作 - ") + QDir::toNativeSeparators(chosenFile));
+    EXPECT_EQ(elements(decode(chosenFile), QStringLiteral("HomeURL")), QStringList{QStringLiteral("http://copy/")});
+    EXPECT_EQ(elements(decode(good), QStringLiteral("HomeURL")), QStringList{QStringLiteral("http://changed/")});
 }
 
 TEST_F(ListEditor, TheQuestionBeforeDiscardingChanges)

@@ -13,6 +13,7 @@
 #include "propedit/designtimeeditors.h"
 #include "propedit/editordialogs.h"
 #include "propedit/editorservices.h"
+#include "propedit/fontdialog.h"
 #include "propedit/pictureeditor.h"
 #include "propedit/propertytree.h"
 #include "propedit/verbmenu.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -353,6 +355,36 @@ TEST_F(Windows, PictureAndColourDialogsWriteOnlyWhenConfirmed)
     confirm = true;
     runDesignDialog(*color, canvas, designer.get());
     EXPECT_EQ(color->valueText(), QStringLiteral("clBlue"));
+}
+
+TEST_F(Windows, TheEnglishDocksFontDialogWritesOnlyWhatChangedToEverySelectedComponent)
+{
+    auto *a = new TuLable(doc.form());
+    a->setName(QStringLiteral("A"));
+    auto *b = new TuLable(doc.form());
+    b->setName(QStringLiteral("B"));
+    doc.setProperty({b}, QStringLiteral("Font.Name"), QStringLiteral("Tahoma"));
+    doc.undoStack()->clear();
+    const EditorSettings s = designTimeSettings(&doc, designer.get());
+    std::unique_ptr<PropertyEditor> font;
+    for (auto &e : componentProperties(std::vector<Persistent *>{a, b}, KindFilter::All, s))
+        if (e->prop().name == QLatin1String("Font"))
+            font = std::move(e);
+    ASSERT_TRUE(font);
+    std::function<void(FontDialog &)> change = [](FontDialog &) {};
+    editorServices().runDialog = [&](QDialog &d) {
+        change(dynamic_cast<FontDialog &>(d));
+        return true;
+    };
+    runDesignDialog(*font, canvas, designer.get()); // OK, nothing changed
+    EXPECT_EQ(doc.undoStack()->count(), 0);
+    change = [](FontDialog &d) { d.sizeBox()->setEditText(QStringLiteral("12")); };
+    runDesignDialog(*font, canvas, designer.get());
+    EXPECT_EQ(doc.undoStack()->count(), 1);
+    EXPECT_EQ(a->font()->height(), -16);
+    EXPECT_EQ(b->font()->height(), -16);
+    EXPECT_EQ(b->font()->name(), QStringLiteral("Tahoma")); // the name was not touched: each keeps its own
+    editorServices().runDialog = {};
 }
 
 TEST_F(Windows, TheEnglishDockFollowsTheSelectionAndStartsHidden)

@@ -1,9 +1,11 @@
 // The property inspector: which editor a property gets, the rows an operator sees for every launcher
 // class, values refused and kept, pictures, and every edit as an undoable step.
 #include "designer/skindocument.h"
+#include "framework/colors.h"
 #include "framework/error.h"
 #include "propedit/buttonpicturedialog.h"
 #include "propedit/designtimeeditors.h"
+#include "propedit/fontdialog.h"
 #include "propedit/inspectoreditors.h"
 #include "propedit/propertygrid.h"
 #include "qtprint.h"
@@ -14,9 +16,12 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -126,7 +131,7 @@ TEST(EditorCore, OneTableUnderBothFamiliesSettings)
         const char *notInteger, *color;
         int limit;
     };
-    Family families[] = {{"inspector", inspectorSettings(), "'12x' is not a valid integer value.", "255", 255},
+    Family families[] = {{"inspector", inspectorSettings(), "“12x”不是有效的整数。", "255", 255},
                          {"design time", designTimeSettings(), "'12x' is not a valid integer value", "clRed", 2047}};
     for (Family &f : families) {
         f.settings.write = [&](const std::vector<Persistent *> &t, const QString &path, const Value &v) {
@@ -144,7 +149,7 @@ TEST(EditorCore, OneTableUnderBothFamiliesSettings)
             editor("Left")->setValueText(QStringLiteral("12x"));
             ADD_FAILURE() << f.name;
         } catch (const Error &e) {
-            EXPECT_EQ(e.message(), QString::fromLatin1(f.notInteger)) << f.name;
+            EXPECT_EQ(e.message(), QString::fromUtf8(f.notInteger)) << f.name;
         }
         EXPECT_THROW(editor("Align")->setValueText(QStringLiteral("alNowhere")), Error) << f.name;
         EXPECT_EQ(editor("Color")->valueText(), QString::fromLatin1(f.color)) << f.name;
@@ -207,10 +212,10 @@ TEST_F(Inspector, RefusedValuesKeepTheObjectAndTheModifiedFlag)
     };
     auto *link = place<TuURLButton>(*doc.form(), "Link");
     const Case refused[] = {
-        {label, "左边距", "12x", "'12x' is not a valid integer value."},
-        {doc.form(), "透明度", "300", "Value must be between 0 and 255"},
-        {label, "名称", "two words", "\"two words\" is not a valid component name"},
-        {link, "功能链接类型", "访问别处", "Invalid property value"},
+        {label, "左边距", "12x", "左边距：“12x”不是有效的整数。"},
+        {doc.form(), "透明度", "300", "透明度：数值必须在 0 和 255 之间"},
+        {label, "名称", "two words", "名称：\"two words\" is not a valid component name"},
+        {link, "功能链接类型", "访问别处", "功能链接类型：无效的属性值"},
     };
     for (const Case &c : refused) {
         grid.inspect({c.target});
@@ -324,4 +329,121 @@ TEST_F(Inspector, DeletingTheInspectedComponentMidEditEmptiesTheGrid)
     EXPECT_TRUE(grid.inspected().empty());
     doc.undoStack()->undo();
     EXPECT_EQ(doc.undoStack()->count(), 1); // nothing was written into the deleted label
+}
+
+TEST_F(Inspector, ColourRowsShowSystemColoursAndTheDialogWritesOnlyAChange)
+{
+    auto *tree = place<TuTreeView>(*doc.form(), "Tree");
+    doc.setProperty({tree}, QStringLiteral("Color"), clr::BtnFace);
+    doc.undoStack()->clear();
+    grid.inspect({tree});
+    auto *combo = grid.editorOf(QStringLiteral("背景色"))->findChild<QComboBox *>();
+    ASSERT_TRUE(combo);
+    auto centreOf = [](const QIcon &icon) { return icon.pixmap(16, 16).toImage().pixelColor(8, 8); };
+    EXPECT_EQ(combo->currentText(), QStringLiteral("$FF00000F"));
+    EXPECT_EQ(centreOf(combo->itemIcon(0)), QColor(0xF0, 0xF0, 0xF0)); // clBtnFace as Windows draws it
+    const int window = combo->findText(QStringLiteral("$FF000005"));
+    ASSERT_GE(window, 0);
+    EXPECT_EQ(centreOf(combo->itemIcon(window)), QColor(Qt::white));
+
+    auto *more = grid.editorOf(QStringLiteral("背景色"))->findChild<QToolButton *>();
+    ASSERT_TRUE(more);
+    QColor opened;
+    grid.setDialogRunner([&](QDialog &d) { // OK on the colour it opened on
+        opened = static_cast<QColorDialog &>(d).currentColor();
+        QColorDialog::setCustomColor(0, QColor(0x12, 0x34, 0x56));
+        return true;
+    });
+    more->click();
+    EXPECT_EQ(opened, QColor(0xF0, 0xF0, 0xF0));
+    EXPECT_EQ(doc.undoStack()->count(), 0); // nothing written: the system colour stays
+    EXPECT_EQ(tree->color(), clr::BtnFace);
+    EXPECT_EQ(QSettings().value(QStringLiteral("Custom Colors/ColorA")).toString(), QStringLiteral("#123456"));
+
+    grid.setDialogRunner([&](QDialog &d) {
+        static_cast<QColorDialog &>(d).setCurrentColor(QColor(Qt::red));
+        return true;
+    });
+    grid.editorOf(QStringLiteral("背景色"))->findChild<QToolButton *>()->click();
+    EXPECT_EQ(tree->color(), 0x0000FF);
+    EXPECT_EQ(doc.undoStack()->count(), 1);
+    EXPECT_EQ(QColorDialog::customColor(0), QColor(0x12, 0x34, 0x56)); // kept for the next use
+}
+
+TEST_F(Inspector, FontDialogWritesWhatChangedAsOneStepAndKeepsAnUninstalledName)
+{
+    auto *label = place<TuLable>(*doc.form(), "Lab");
+    doc.setProperty({label}, QStringLiteral("Font.Name"), QStringLiteral("方正舒体")); // installed nowhere
+    doc.setProperty({label}, QStringLiteral("Font.Height"), -13);
+    doc.undoStack()->clear();
+    grid.inspect({label});
+    auto open = [&](const std::function<bool(FontDialog &)> &answer) {
+        grid.setDialogRunner([&](QDialog &d) { return answer(dynamic_cast<FontDialog &>(d)); });
+        grid.editorOf(QStringLiteral("字体设置"))->findChild<QToolButton *>()->click();
+    };
+    auto select = [](QComboBox *box, const QVariant &v) { box->setCurrentIndex(box->findData(v)); };
+
+    open([](FontDialog &d) { // opens on the font as stored; OK with nothing touched
+        EXPECT_EQ(d.nameEdit()->text(), QStringLiteral("方正舒体"));
+        EXPECT_EQ(d.familyList()->currentItem()->text(), QStringLiteral("方正舒体（未安装）"));
+        EXPECT_EQ(d.familyList()->item(1)->data(Qt::UserRole).toString(), QStringLiteral("宋体"));
+        EXPECT_EQ(d.styleList()->currentItem()->text(), QStringLiteral("常规"));
+        EXPECT_EQ(d.sizeBox()->currentText(), QStringLiteral("9.75"));
+        return true;
+    });
+    EXPECT_EQ(doc.undoStack()->count(), 0);
+
+    open([&](FontDialog &d) { // changed, then cancelled
+        d.styleList()->setCurrentRow(1);
+        return false;
+    });
+    EXPECT_EQ(doc.undoStack()->count(), 0);
+
+    open([&](FontDialog &d) {
+        d.styleList()->setCurrentRow(3); // 粗斜体
+        d.underlineBox()->setChecked(true);
+        select(d.colorBox(), clr::Red);
+        select(d.charsetBox(), 134);
+        return true;
+    });
+    const Font &f = *label->font();
+    EXPECT_EQ(f.style(), Font::Bold | Font::Italic | Font::Underline);
+    EXPECT_EQ(f.color(), clr::Red);
+    EXPECT_EQ(f.charset(), 134);
+    EXPECT_EQ(f.name(), QStringLiteral("方正舒体"));
+    EXPECT_EQ(f.height(), -13); // the size text was not touched: the height stays exact
+    ASSERT_EQ(doc.undoStack()->count(), 1);
+    EXPECT_EQ(doc.undoStack()->undoText(), QStringLiteral("修改 字体设置"));
+    doc.undoStack()->undo();
+    EXPECT_EQ(f.style(), 0);
+    EXPECT_EQ(f.color(), clr::WindowText);
+    EXPECT_EQ(f.charset(), 1);
+
+    open([&](FontDialog &d) { // a Windows name from the list, and a size in points
+        d.familyList()->setCurrentRow(1);
+        d.sizeBox()->setEditText(QStringLiteral("12"));
+        return true;
+    });
+    EXPECT_EQ(f.name(), QStringLiteral("宋体"));
+    EXPECT_EQ(f.height(), -16);
+}
+
+TEST_F(Inspector, ACheckBoxShowsAThirdStateWhileTheComponentsDiffer)
+{
+    auto *a = place<TuImage>(*doc.form(), "A");
+    auto *b = place<TuImage>(*doc.form(), "B");
+    doc.setProperty({a}, QStringLiteral("Stretch"), true);
+    doc.undoStack()->clear();
+    grid.inspect({a, b});
+    auto *box = qobject_cast<QCheckBox *>(grid.editorOf(QStringLiteral("拉伸")));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+    box->click(); // sets both, as one step
+    EXPECT_EQ(box->checkState(), Qt::Checked);
+    EXPECT_EQ(b->property(QStringLiteral("Stretch")).toInt(), 1);
+    EXPECT_EQ(doc.undoStack()->count(), 1);
+    doc.undoStack()->undo();
+    EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+    grid.inspect({b});
+    EXPECT_EQ(qobject_cast<QCheckBox *>(grid.editorOf(QStringLiteral("拉伸")))->checkState(), Qt::Unchecked);
 }

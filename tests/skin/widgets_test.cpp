@@ -1,8 +1,9 @@
 // Launcher components on screen: state pictures, the flat resolution box, preview windows, input routing
-// in design state and the renderer.
+// in design state, the renderer and the faces that draw Windows fonts.
 #include "envguard.h"
 #include "framework/colors.h"
 #include "framework/error.h"
+#include "framework/fontsubstitutes.h"
 #include "qtprint.h"
 #include "skin/clienthost.h"
 #include "skin/defaultskin.h"
@@ -10,14 +11,18 @@
 #include "skin/launcherform.h"
 #include "skin/peers/buttonpeer.h"
 #include "skin/peers/peerbase.h"
+#include "skin/peers/peerutil.h"
 #include "skin/preview.h"
 #include "skin/skinfile.h"
 #include "skin/skinrender.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -96,7 +101,7 @@ TEST_F(Widgets, ResolutionBoxDrawsItsButtonPictureOnlyWhenFlat)
     EXPECT_EQ(w->grab().toImage().pixelColor(0, w->height() / 2), QColor(127, 157, 185)); // the flat frame
 }
 
-TEST_F(Widgets, PreviewIsACopyThatItsCloseButtonEndsAlone)
+TEST_F(Widgets, PreviewIsACopyThatItsCloseButtonOrEscEndsAlone)
 {
     auto designed = newLauncherForm();
     designed->setCaption(QStringLiteral("设计"));
@@ -125,6 +130,14 @@ TEST_F(Widgets, PreviewIsACopyThatItsCloseButtonEndsAlone)
     EXPECT_EQ(owner.componentCount(), 1);
     owner.destroyComponents(); // the editor goes: its previews go with it
     EXPECT_TRUE(secondWindow.isNull());
+
+    QPointer<QWidget> third = showPreview(*designed, &owner)->widget();
+    third->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(third));
+    QTest::keyClick(third, Qt::Key_Escape); // Esc ends a preview too
+    QTest::qWait(20);
+    EXPECT_TRUE(third.isNull());
+    EXPECT_EQ(owner.componentCount(), 0);
 }
 
 namespace {
@@ -272,4 +285,77 @@ TEST_F(Widgets, DefaultSkinLoadsAndHasEveryPartAnOperatorExpects)
     }
     const QImage img = renderLauncherForm(*form);
     EXPECT_EQ(img.size(), QSize(form->clientWidth(), form->clientHeight()));
+}
+
+TEST_F(Widgets, WindowsFontsAreDrawnByInstalledLookAlikes)
+{
+    // name, a face of the kind that must draw it (tools/install-deps.sh installs them all)
+    const std::pair<const char16_t *, const char16_t *> cases[] = {
+        {u"宋体", u"Noto Serif CJK SC"},
+        {u"SimSun", u"Noto Serif CJK SC"},
+        {u"微软雅黑", u"Noto Sans CJK SC"},
+        {u"microsoft yahei", u"Noto Sans CJK SC"},
+        {u"黑体", u"WenQuanYi Micro Hei"},
+        {u"楷体", u"AR PL UKai CN"},
+        {u"仿宋", u"AR PL UMing CN"},
+        {u"Arial", u"Liberation Sans"},
+        {u"Times New Roman", u"Liberation Serif"},
+        {u"Courier New", u"Liberation Mono"},
+        {u"Tahoma", u"DejaVu Sans Condensed"},
+    };
+    for (const auto &[name, face] : cases) {
+        const QString n = QString::fromUtf16(name);
+        if (QFontDatabase::families().contains(n, Qt::CaseInsensitive))
+            continue; // the real font is installed here and draws itself
+        SCOPED_TRACE(n.toStdString());
+        EXPECT_TRUE(drawnByLookAlike(n));
+        EXPECT_EQ(drawingFamily(n), QString::fromUtf16(face));
+        Font font;
+        font.setName(n);
+        EXPECT_EQ(QFontInfo(toQFont(font)).family(), QString::fromUtf16(face));
+    }
+    // A name the table does not know goes to the system unchanged, and is no look-alike.
+    EXPECT_EQ(drawingFamily(QStringLiteral("No Such Face")), QStringLiteral("No Such Face"));
+    EXPECT_FALSE(drawnByLookAlike(QStringLiteral("No Such Face")));
+    EXPECT_FALSE(drawnByLookAlike(QStringLiteral("DejaVu Sans")));
+}
+
+TEST_F(Widgets, SongAndYaHeiLabelsRenderDifferentlyAndKeepTheirStoredNames)
+{
+    auto form = newLauncherForm();
+    form->setClientWidth(240);
+    form->setClientHeight(80);
+    form->setColor(0xFFFFFF);
+    const QString caption = QStringLiteral("登录器皮肤 Abc");
+    for (auto [name, top] : {std::pair{u"宋体", 5}, std::pair{u"微软雅黑", 45}}) {
+        auto *l = place<TuLable>(*form, top == 5 ? "Song" : "YaHei", {5, top, 230, 30});
+        l->setCaption(caption);
+        l->font()->setName(QString::fromUtf16(name));
+        l->font()->setHeight(-20);
+        l->font()->setColor(0);
+    }
+    const QImage img = renderLauncherForm(*form);
+    const QImage song = img.copy(5, 5, 230, 30), yahei = img.copy(5, 45, 230, 30);
+    EXPECT_NE(song, yahei);
+    EXPECT_NE(song.pixelColor(0, 0), song.pixelColor(115, 15)); // something was drawn at all
+    // What is stored stays the Windows name, also through a save and a load.
+    const auto back = loadSkin(skinBytes(*form));
+    for (auto [name, text] : {std::pair{"Song", u"宋体"}, std::pair{"YaHei", u"微软雅黑"}}) {
+        auto *l = dynamic_cast<TuLable *>(back->findComponent(QString::fromLatin1(name)));
+        ASSERT_TRUE(l) << name;
+        EXPECT_EQ(l->font()->name(), QString::fromUtf16(text));
+    }
+}
+
+TEST_F(Widgets, DefaultSkinNamesWindowsFonts)
+{
+    auto form = loadSkin(defaultSkinBytes());
+    QSet<QString> names{form->font()->name()};
+    for (Component *c : form->components())
+        if (auto *control = dynamic_cast<Control *>(c); control && control->font())
+            names.insert(control->font()->name());
+    for (const QString &n : names)
+        EXPECT_TRUE(findWindowsFont(n)) << n.toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("微软雅黑")));
+    EXPECT_TRUE(names.contains(QStringLiteral("宋体")));
 }
