@@ -365,7 +365,7 @@ TEST_F(Windows, TheEnglishDocksFontDialogWritesOnlyWhatChangedToEverySelectedCom
     b->setName(QStringLiteral("B"));
     doc.setProperty({b}, QStringLiteral("Font.Name"), QStringLiteral("Tahoma"));
     doc.undoStack()->clear();
-    const EditorSettings s = designTimeSettings(&doc, designer.get());
+    const EditorSettings s = designTimeSettings(&doc, designer->designerInterface());
     std::unique_ptr<PropertyEditor> font;
     for (auto &e : componentProperties(std::vector<Persistent *>{a, b}, KindFilter::All, s))
         if (e->prop().name == QLatin1String("Font"))
