@@ -18,8 +18,12 @@ QString quoteText(const QString &s)
         return QStringLiteral("''");
     QString out;
     bool inQuote = false;
-    for (QChar c : s) {
-        if (c.unicode() < 32) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        // A surrogate without its partner has no UTF-8 form: write it as a code so the text reads back.
+        const bool paired = (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ||
+                            (c.isLowSurrogate() && i > 0 && s[i - 1].isHighSurrogate());
+        if (c.unicode() < 32 || (c.isSurrogate() && !paired)) {
             if (inQuote) {
                 out += u'\'';
                 inQuote = false;

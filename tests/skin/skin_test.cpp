@@ -426,6 +426,18 @@ TEST(TextForm, RoundTripsBothWays)
     EXPECT_TRUE(text.contains(QStringLiteral("    item\n      Path = 'x.dll'")));
 }
 
+TEST(TextForm, UnpairedSurrogatesSurviveAsCodes)
+{
+    // A hint is a wide string: any UTF-16 unit may be stored, including half a pair, which has no UTF-8 form.
+    for (const QString &hint :
+         {QString(QChar(0xD9CB)) + u'x', QStringLiteral("a") + QChar(0xDC00), QStringLiteral("\U0001F600 ok")}) {
+        auto form = newLauncherForm();
+        form->setProperty(QStringLiteral("Hint"), hint);
+        const QByteArray stream = writeComponentStream(*form);
+        EXPECT_EQ(textToStream(streamToText(stream)), stream) << hint.size();
+    }
+}
+
 TEST(TextForm, EveryValueTypeConverts)
 {
     const QString text = QStringLiteral("object A: TX\n"
