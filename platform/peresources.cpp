@@ -250,7 +250,20 @@ QByteArray rewriteResources(QByteArrayView image, const std::vector<Resource> &r
                             "no room for a new section"));
 
     const QByteArray tree = buildTree(resources, quint32(plan->rva));
-    return ImageRewriter(image, img, *plan, tree).run();
+    QByteArray out = ImageRewriter(image, img, *plan, tree).run();
+    // A crafted header can make the fields we update overlap others (the data directory running into the
+    // section table, say), so the result is read back: an image whose resources went missing is refused
+    // rather than written as if the icon had been replaced.
+    std::size_t distinct = 0;
+    for (std::size_t i = 0; i < resources.size(); ++i) {
+        const Resource &r = resources[i];
+        distinct += std::none_of(resources.begin(), resources.begin() + qsizetype(i), [&](const Resource &u) {
+            return u.type == r.type && u.name == r.name && u.language == r.language;
+        });
+    }
+    if (readResources(out).size() != distinct)
+        fail(QStringLiteral("the rewritten image does not hold the resources written; its headers overlap"));
+    return out;
 }
 
 } // namespace vorn::pe
