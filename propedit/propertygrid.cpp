@@ -6,7 +6,7 @@
 #include "propedit/buttonpicturedialog.h"
 #include "propedit/colorchoice.h"
 #include "propedit/fontdialog.h"
-#include "propedit/inspectoreditors.h"
+#include "propedit/propertygrideditors.h"
 
 #include <QCheckBox>
 #include <QComboBox>

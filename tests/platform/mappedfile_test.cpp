@@ -2,16 +2,13 @@
 // alone, and reading the cut-off pages reads zeros instead of killing the process.
 #include "platform/mappedfile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <functional>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace vorn;
 
@@ -55,10 +52,9 @@ TEST(MappedFile, AFileChangedWhileMappedIsToldApartAndNeverKillsTheReader)
              QFile f(p);
              ASSERT_TRUE(f.open(QIODevice::ReadWrite));
              f.write(QByteArray(kSize, 'b'));
-             f.close();
              // A rewrite within the clock's resolution still moves the time: make sure of it.
-             struct timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
-             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(p).constData(), times, 0), 0);
+             ASSERT_TRUE(f.setFileTime(QDateTime::fromSecsSinceEpoch(1), QFileDevice::FileModificationTime));
+             f.close();
          },
          -1},
     };

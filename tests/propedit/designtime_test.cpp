@@ -11,9 +11,9 @@
 #include "framework/propertyaccess.h"
 #include "propedit/componenteditors.h"
 #include "propedit/designtimeeditors.h"
-#include "propedit/inspectoreditors.h"
 #include "propedit/packagemanager.h"
 #include "propedit/propertiesmanager.h"
+#include "propedit/propertygrideditors.h"
 #include "propedit/typeeditors.h"
 #include "skin/launcherform.h"
 

@@ -1,4 +1,4 @@
-#include "propedit/inspectoreditors.h"
+#include "propedit/propertygrideditors.h"
 
 #include "framework/control.h"
 #include "framework/error.h"
