@@ -6,6 +6,7 @@
 #include "crypto/keys.h"
 #include "launcherlist/serverinfo.h"
 #include "launcherlist/serverlistfile.h"
+#include "listfixture.h"
 #include "platform/zlibcodec.h"
 
 #include <benchmark/benchmark.h>
@@ -26,20 +27,7 @@ void fill(TServerInfo &info)
     info.setHomeURL(QStringLiteral("http://www.example.com/"));
     info.setMiniURL(QStringLiteral("http://res1.example.com/\r\nhttp://res2.example.com/"));
     info.setResFolder(QStringLiteral("OstraResource\\"));
-    for (int i = 0; i < 10000; ++i) {
-        TServerItem *s = info.serverList()->add();
-        s->setName(QStringLiteral("电信%1区").arg(i));
-        s->setGroupName(QStringLiteral("电信%1").arg(i / 100));
-        s->setServerName(QStringLiteral("Server%1").arg(i));
-        s->setShownName(QStringLiteral("传奇%1区【火爆开启】").arg(i));
-        s->setHost(QStringLiteral("s%1.game.example.com").arg(i));
-        s->setPort(7000 + i % 100);
-        s->setKey(QStringLiteral("k%1").arg(i * 7919));
-        s->setImageIndex(i % 5);
-        s->setEnable(i % 10 != 0);
-        s->setSrvid(QString::number(100000 + i));
-        s->setState(i % 5);
-    }
+    bench::addServers(info, 10000);
     for (int i = 0; i < 10000; ++i) {
         TUpdateItem *u = info.updateItems()->add();
         u->setName(QStringLiteral("patch%1").arg(i));

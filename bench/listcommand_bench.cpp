@@ -6,6 +6,7 @@
 #include "childrun.h"
 #include "launcherlist/serverinfo.h"
 #include "launcherlist/serverlistfile.h"
+#include "listfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,20 +27,7 @@ void fill(TServerInfo &info)
 {
     info.setLoginURL(QStringLiteral("http://www.example.com/launcher/news.html"));
     info.setHomeURL(QStringLiteral("http://www.example.com/"));
-    for (int i = 0; i < kServers; ++i) {
-        TServerItem *s = info.serverList()->add();
-        s->setName(QStringLiteral("电信%1区").arg(i));
-        s->setGroupName(QStringLiteral("电信%1").arg(i / 100));
-        s->setServerName(QStringLiteral("Server%1").arg(i));
-        s->setShownName(QStringLiteral("传奇%1区【火爆开启】").arg(i));
-        s->setHost(QStringLiteral("s%1.game.example.com").arg(i));
-        s->setPort(7000 + i % 100);
-        s->setKey(QStringLiteral("k%1").arg(i * 7919));
-        s->setImageIndex(i % 5);
-        s->setEnable(i % 10 != 0);
-        s->setSrvid(QString::number(100000 + i));
-        s->setState(i % 5);
-    }
+    bench::addServers(info, kServers);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
