@@ -103,6 +103,7 @@ int decode(QStringList argv)
     if (!readInput(path, textfile::kMaxTextFileSize, &bytes, &error))
         return fail("list", error);
     const QString text = listFileText(bytes);
+    bytes = QByteArray(); // a large list needs the memory next
     const QString noList = QStringLiteral("%1 holds no launcher list")
                                .arg(path == QLatin1String("-") ? QStringLiteral("the input") : path);
     QByteArray xml;
@@ -113,14 +114,17 @@ int decode(QStringList argv)
                 return fail("list", noList);
             xml = decodeListLayers(base64DecodeGroups(ansi::fromUnicode(list)));
         } else {
+            // TServerInfo::LoadFromText in two steps, so that the list's XML, read, lends its memory to the
+            // output: a large list otherwise costs that much fresh memory again.
+            std::optional<QByteArray> listXml = listXmlOfText(text);
+            if (!listXml)
+                return fail("list", noList);
             TServerInfo info;
             XmlReadReport report;
-            const bool loaded = info.LoadFromText(text, &report);
+            info.loadXml(*listXml, &report);
             warn(report);
-            if (!loaded)
-                return fail("list", noList);
             // On the command line lines end in LF; the list's own layout ends them in CR LF.
-            xml = writeObjectXml(info, "\n");
+            xml = writeObjectXml(info, "\n", std::move(*listXml));
         }
     } catch (const Error &e) {
         return fail("list", QStringLiteral("%1: %2").arg(path, e.message()));

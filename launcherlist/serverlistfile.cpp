@@ -118,15 +118,23 @@ void TServerInfo::LoadFromStream(QIODevice &source, XmlReadReport *report)
     loadXml(decodeListLayers(readWhole(source)), report);
 }
 
-bool TServerInfo::LoadFromText(const QString &text, XmlReadReport *report)
+std::optional<QByteArray> listXmlOfText(const QString &text)
 {
     const QString list = findListText(text);
     if (list.isEmpty())
+        return std::nullopt;
+    const QByteArray bytes = base64DecodeGroups(ansi::fromUnicode(list));
+    if (bytes.size() > kMaxListStreamSize)
+        throw Error(QStringLiteral("the launcher list is larger than %1 bytes").arg(kMaxListStreamSize));
+    return decodeListLayers(bytes);
+}
+
+bool TServerInfo::LoadFromText(const QString &text, XmlReadReport *report)
+{
+    const std::optional<QByteArray> xml = listXmlOfText(text);
+    if (!xml)
         return false;
-    QByteArray bytes = base64DecodeGroups(ansi::fromUnicode(list));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    LoadFromStream(buffer, report);
+    loadXml(*xml, report);
     return true;
 }
 

@@ -4,6 +4,8 @@
 // (SaveToStream, SaveToText, LoadFromStream, LoadFromText) live here too; see docs/launcher-list.md.
 #include "launcherlist/serverinfo.h"
 
+#include <optional>
+
 namespace vorn {
 
 // Bounds of what a list may make the reader allocate (see docs/launcher-list.md).
@@ -21,6 +23,10 @@ QByteArray decodeListLayers(QByteArrayView data);
 // marker of the first line that has two, without spaces and control characters; without markers, the
 // whole text without leading and trailing spaces and control characters. Empty when there is no list.
 QString findListText(const QString &text);
+
+// The XML of the list in a whole text, found and bounded as TServerInfo::LoadFromText does: nothing when the
+// text holds no list; throws Error when it is damaged or passes a bound.
+std::optional<QByteArray> listXmlOfText(const QString &text);
 
 // A file's text the way the editor passes it on: decoded by its byte-order mark (else the ANSI code page),
 // every line followed by CR LF.
