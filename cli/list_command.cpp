@@ -2,6 +2,7 @@
 
 #include "cli/cliargs.h"
 #include "cli/output.h"
+#include "cli/workingmemory.h"
 #include "crypto/ciphers.h"
 #include "framework/error.h"
 #include "launcherlist/serverlistfile.h"
@@ -98,6 +99,7 @@ int decode(QStringList argv)
     if (a.positional.size() != 1)
         return usageError("list", QStringLiteral("one list file expected"), kDecodeUsage);
     const QString path = a.positional[0];
+    keepWorkingMemory();
     QByteArray bytes;
     QString error;
     if (!readInput(path, textfile::kMaxTextFileSize, &bytes, &error))
@@ -119,6 +121,7 @@ int decode(QStringList argv)
             std::optional<QByteArray> listXml = listXmlOfText(text);
             if (!listXml)
                 return fail("list", noList);
+            prefaultWorkingMemory(listXml->size() * 2); // what the model of a list takes, about
             TServerInfo info;
             XmlReadReport report;
             info.loadXml(*listXml, &report);

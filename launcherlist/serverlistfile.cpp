@@ -92,9 +92,30 @@ QString findListText(const QString &text)
 
 QString listFileText(const QByteArray &fileBytes)
 {
+    // The lines of textfile::splitLines, each followed by CR LF, without a string per line; a text whose
+    // lines all end in CR LF already (a list file as written) is that text itself.
+    const QString decoded = textfile::decode(fileBytes);
+    const QStringView s(decoded);
+    const qsizetype n = s.size();
+    bool asIs = n == 0 || s.endsWith(u"\r\n");
+    for (qsizetype i = 0; asIs && i < n; ++i)
+        if ((s[i] == u'\r' && (i + 1 == n || s[i + 1] != u'\n')) || (s[i] == u'\n' && (i == 0 || s[i - 1] != u'\r')))
+            asIs = false;
+    if (asIs)
+        return decoded;
     QString text;
-    for (const QString &line : textfile::splitLines(textfile::decode(fileBytes)))
-        text += line + QStringLiteral("\r\n");
+    text.reserve(n + 2);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] != u'\r' && s[i] != u'\n')
+            continue;
+        text.append(s.sliced(start, i - start)).append(u"\r\n");
+        if (s[i] == u'\r' && i + 1 < n && s[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        text.append(s.sliced(start)).append(u"\r\n");
     return text;
 }
 
