@@ -150,10 +150,12 @@ int encode(const QStringList &argv)
     const QString input = a.positional[0];
     if (const QString problem = outputOverInput(output, {input}); !problem.isEmpty())
         return fail("list", problem);
+    keepWorkingMemory();
     QByteArray bytes;
     QString error;
     if (!readInput(input, kMaxListXmlSize, &bytes, &error))
         return fail("list", error);
+    prefaultWorkingMemory(bytes.size() * 2); // what the model of a list takes, about
     TServerInfo info;
     XmlReadReport report;
     try {
