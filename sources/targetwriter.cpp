@@ -33,7 +33,7 @@ void TargetWriter::workLoop()
             failed = m_failed;
         }
         m_changed.notify_all();
-        // After a failure the blocks still coming are only taken back: the file is lost anyway.
+        // After a failure the blocks still coming are only taken back: the download is lost anyway.
         QString error;
         if (!failed) {
             try {
@@ -41,8 +41,6 @@ void TargetWriter::workLoop()
             } catch (const Error &e) {
                 error = e.message();
             }
-            if (error.isEmpty() && m_file.device().write(block.bytes.get(), block.size) != block.size)
-                error = AtomicFile::writeErrorText(m_file.device());
         }
         {
             std::lock_guard lock(m_mutex);
@@ -67,6 +65,21 @@ void TargetWriter::workLoop()
 bool TargetWriter::handOver()
 {
     std::unique_lock lock(m_mutex);
+    if (m_failed)
+        return false;
+    // The block goes to the file from here, so that a full disk stops the transfer at once; the worker
+    // only hashes it.
+    if (m_block.size > 0) {
+        lock.unlock();
+        const bool written = m_file.device().write(m_block.bytes.get(), m_block.size) == m_block.size;
+        const QString error = written ? QString() : AtomicFile::writeErrorText(m_file.device());
+        lock.lock();
+        if (!written) {
+            m_failed = true;
+            m_writeError = error;
+            return false;
+        }
+    }
     m_changed.wait(lock, [this] { return m_full.size() < kMaxFullBlocks || m_failed; });
     if (m_failed)
         return false;

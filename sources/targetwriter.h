@@ -5,9 +5,9 @@
 // (platform/atomicfile.h), so a download follows the rules of every save: only a regular file is
 // replaced, a link is followed, names are bytes, and what a killed download left goes at the next save.
 //
-// The receiving thread only gathers the pieces into large blocks; a thread of its own hashes each full
-// block and writes it to the file, so that hashing and writing overlap the transfer instead of adding to
-// it, with one hand-over and one write per block rather than per piece. The file is not synced to disk
+// The receiving thread gathers the pieces into large blocks and writes each full block to the file; a
+// thread of its own hashes the blocks, so that hashing overlaps the transfer instead of adding to it, with
+// one write and one hand-over per block rather than per piece. The file is not synced to disk
 // before it replaces the target (a gigabyte costs seconds to sync): the replacement is still atomic for
 // every reader, and a file cut short by a power loss fails the MD5 check that launchers make.
 #include "platform/atomicfile.h"
@@ -36,7 +36,8 @@ public:
     TargetWriter &operator=(const TargetWriter &) = delete;
 
     bool open(QString *error);
-    // False once writing has failed (see writeError); the bytes reach the file later, a block at a time.
+    // False once writing has failed (see writeError); the bytes reach the file a block at a time, the
+    // last one when the MD5 is asked for.
     bool write(const char *data, qsizetype size);
     qint64 size() const { return m_size; }
     // Why writing failed ("no space left on the device", ...); empty while it has not.
@@ -56,7 +57,7 @@ private:
     };
 
     void workLoop();
-    bool handOver(); // the block being filled to the worker; false once writing has failed
+    bool handOver(); // writes the block being filled and hands it to the worker; false once writing failed
     void finish();   // hands over the last block and waits for the worker to be done
 
     QString m_target;
