@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kPopulateWrite = 23;                           // MADV_POPULATE_WRITE, Linux 5.14
 constexpr qsizetype kLargestHeapBlock = qsizetype(32) << 20; // the C library's cap on the mapping threshold
-constexpr int kMappingThreshold = 128 << 10;                 // the C library's default
 
 void populate(void *block, qsizetype size)
 {
@@ -33,16 +32,14 @@ void populate(void *block, qsizetype size)
 
 void keepWorkingMemory()
 {
-    // Setting one of these ends the allocator's own adjustment of the mapping threshold: keep its default,
-    // so that big buffers stay mappings of their own, which grow without copying.
-    ::mallopt(M_MMAP_THRESHOLD, kMappingThreshold);
     ::mallopt(M_TRIM_THRESHOLD, int(kLargestHeapBlock) * 32);
 }
 
 void prefaultWorkingMemory(qsizetype bytes)
 {
     // Blocks taken from the heap, faulted in and given back stay with the heap (see keepWorkingMemory) as
-    // one free region, from which the following allocations are cut.
+    // one free region, from which the following allocations are cut. Big buffers stay mappings of their
+    // own otherwise: they grow without copying.
     ::mallopt(M_MMAP_THRESHOLD, int(kLargestHeapBlock));
     void *blocks[64];
     int count = 0;
@@ -56,7 +53,7 @@ void prefaultWorkingMemory(qsizetype bytes)
     }
     while (count > 0)
         std::free(blocks[--count]);
-    ::mallopt(M_MMAP_THRESHOLD, kMappingThreshold);
+    ::mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
 }
 
 #else

@@ -8,9 +8,13 @@
 
 namespace vorn::cli {
 
-// Keeps memory the command frees for its later allocations instead of handing it back to the system, and
-// has big buffers come from the same heap (up to the allocator's limit), so that memory faulted in once
-// serves the whole command. Called once at the start of such a command.
+// Allocations from this size on are mappings of their own, handed back to the system when freed (both
+// programs set it at their start: see returnBigBuffersWhenFreed).
+constexpr int kOwnMappingBytes = 64 << 10;
+
+// Keeps the heap memory the command frees for its later allocations instead of handing it back to the
+// system, so that memory faulted in once serves the whole command. Called once at the start of such a
+// command.
 void keepWorkingMemory();
 
 // Makes sure that the next `bytes` of small allocations find memory already faulted in.
