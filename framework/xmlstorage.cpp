@@ -52,20 +52,15 @@ QString describe(const Path &path)
     return s.isEmpty() ? QStringLiteral("the root element") : s;
 }
 
-// The first character that XML 1.0 cannot carry, even as a character reference, or -1.
-qsizetype firstBadXmlChar(QStringView s)
+// Equal bytes; names are short, and a loop beats a call for them.
+bool sameBytes(QByteArrayView a, QByteArrayView b)
 {
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        if ((c >= 0x20 && c < 0xD800) || c == 0x9 || c == 0xA || c == 0xD || (c >= 0xE000 && c <= 0xFFFD))
-            continue;
-        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
-            ++i;
-            continue;
-        }
-        return i;
-    }
-    return -1;
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 // ---------------------------------------------------------------- writing
@@ -111,9 +106,11 @@ struct XmlOutput {
     void truncate(qsizetype n) { used = n; }
 };
 
-// UTF-8 of a text that holds only characters XML can carry, with markup characters escaped. XML readers
-// turn a raw CR (and CR LF) into LF; a character reference keeps it.
-void appendEscaped(XmlOutput &output, QStringView text)
+// Appends the UTF-8 of a text with markup characters escaped. XML readers turn a raw CR (and CR LF) into
+// LF; a character reference keeps it. Returns the index of the first character that XML 1.0 cannot carry,
+// even as a character reference (control characters other than tab, CR and LF, unpaired surrogates,
+// U+FFFE, U+FFFF), having appended part of the text; -1 when there is none.
+qsizetype appendEscaped(XmlOutput &output, QStringView text)
 {
     const qsizetype size = text.size();
     const char16_t *s = text.utf16();
@@ -123,6 +120,10 @@ void appendEscaped(XmlOutput &output, QStringView text)
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = s[i];
         if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+                output.used += at;
+                return i;
+            }
             const char *escape = c == '<'    ? "&lt;"
                                  : c == '>'  ? "&gt;"
                                  : c == '&'  ? "&amp;"
@@ -152,12 +153,17 @@ void appendEscaped(XmlOutput &output, QStringView text)
             out[at++] = char(0x80 | ((u >> 6) & 0x3F));
             out[at++] = char(0x80 | (u & 0x3F));
         } else {
+            if (QChar::isSurrogate(c) || c >= 0xFFFE) {
+                output.used += at;
+                return i;
+            }
             out[at++] = char(0xE0 | (c >> 12));
             out[at++] = char(0x80 | ((c >> 6) & 0x3F));
             out[at++] = char(0x80 | (c & 0x3F));
         }
     }
     output.used += at;
+    return -1;
 }
 
 // The element names of a class as the writer writes them (UTF-8, escaped) and the reader compares them,
@@ -345,16 +351,17 @@ private:
 
     void writeText(QByteArrayView name, const QString &text, const Path &path)
     {
-        if (const qsizetype bad = firstBadXmlChar(text); bad >= 0)
-            throw Error(QStringLiteral("%1 holds the character U+%2, which a list cannot carry")
-                            .arg(describe(path))
-                            .arg(int(text[bad].unicode()), 4, 16, QLatin1Char('0')));
         if (text.isEmpty()) {
             emptyTag(name);
             return;
         }
+        // The check for characters XML cannot carry is part of the one pass over the text; the output is
+        // abandoned when it finds one.
         startTag(name);
-        appendEscaped(m_out, text);
+        if (const qsizetype bad = appendEscaped(m_out, text); bad >= 0)
+            throw Error(QStringLiteral("%1 holds the character U+%2, which a list cannot carry")
+                            .arg(describe(path))
+                            .arg(int(text[bad].unicode()), 4, 16, QLatin1Char('0')));
         endTag(name);
     }
 
@@ -526,12 +533,12 @@ private:
         // The element a writer puts next, named exactly: equal UTF-8 is equal text. Writers leave out
         // properties (defaults, ones not stored), so the exact name is looked for further on too; where no
         // two names differ in case only, that is the property the comparison without case finds.
-        if (seen.hint < n && seen.names[seen.hint] == name && takesPart(*seen.props[seen.hint]))
+        if (seen.hint < n && sameBytes(seen.names[seen.hint], name) && takesPart(*seen.props[seen.hint]))
             return int(seen.hint);
         if (seen.distinct)
             for (size_t k = 1; k < n; ++k) {
                 const size_t i = (seen.hint + k) % n;
-                if (seen.names[i] == name && takesPart(*seen.props[i]))
+                if (sameBytes(seen.names[i], name) && takesPart(*seen.props[i]))
                     return int(i);
             }
         const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; });
