@@ -68,8 +68,8 @@ private:
 
     // Blocks in flight are bounded, so that a slow disk cannot make the download pile up in memory; spent
     // blocks are used again rather than allocated anew.
-    static constexpr qsizetype kBlockBytes = qsizetype(4) << 20;
-    static constexpr size_t kMaxFullBlocks = 3;
+    static constexpr qsizetype kBlockBytes = qsizetype(1) << 20;
+    static constexpr size_t kMaxFullBlocks = 4;
     Block m_block; // being filled by the receiving thread
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
