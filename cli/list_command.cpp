@@ -82,6 +82,15 @@ bool readInput(const QString &path, qsizetype maxSize, QByteArray *bytes, QStrin
     return true;
 }
 
+// The model a command fills. A large list is tens of thousands of objects; freeing them one by one when
+// the command ends only delays the exit, at which the system takes the memory back at once. So the model
+// is left to the system (still reachable, so leak checkers do not count it).
+TServerInfo &modelOfThisRun()
+{
+    static TServerInfo *const model = new TServerInfo;
+    return *model;
+}
+
 void warn(const XmlReadReport &report)
 {
     for (const QString &note : report.notes)
@@ -122,7 +131,7 @@ int decode(QStringList argv)
             if (!listXml)
                 return fail("list", noList);
             prefaultWorkingMemory(listXml->size() * 2); // what the model of a list takes, about
-            TServerInfo info;
+            TServerInfo &info = modelOfThisRun();
             XmlReadReport report;
             info.loadXml(*listXml, &report);
             warn(report);
@@ -156,7 +165,7 @@ int encode(const QStringList &argv)
     if (!readInput(input, kMaxListXmlSize, &bytes, &error))
         return fail("list", error);
     prefaultWorkingMemory(bytes.size() * 2); // what the model of a list takes, about
-    TServerInfo info;
+    TServerInfo &info = modelOfThisRun();
     XmlReadReport report;
     try {
         info.loadXml(bytes, &report);
@@ -165,7 +174,8 @@ int encode(const QStringList &argv)
         return fail("list", QStringLiteral("%1: %2").arg(input, e.message()));
     }
     warn(report);
-    if (!writeOutput(output, listFileBytes(info), &error))
+    // The XML read lends its memory to the XML written.
+    if (!writeOutput(output, listFileBytes(info, std::move(bytes)), &error))
         return fail("list", error);
     return 0;
 }

@@ -179,9 +179,13 @@ void TServerInfo::loadXml(QByteArrayView xml, XmlReadReport *report)
     takeContent(fresh);
 }
 
-QByteArray listFileBytes(const TServerInfo &info)
+QByteArray listFileBytes(const TServerInfo &info, QByteArray storage)
 {
-    return ansi::fromUnicode(info.SaveToText() + QStringLiteral("\r\n"));
+    // SaveToText without its detours through a device and a string: base64 is ASCII, which every ANSI
+    // code page keeps as it is.
+    QByteArray bytes = base64Encode(encodeListLayers(writeObjectXml(info, "\r\n", std::move(storage))));
+    bytes.append("\r\n");
+    return bytes;
 }
 
 void saveListFile(const TServerInfo &info, const QString &path)

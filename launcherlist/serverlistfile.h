@@ -33,7 +33,8 @@ std::optional<QByteArray> listXmlOfText(const QString &text);
 QString listFileText(const QByteArray &fileBytes);
 
 // The bytes of a list file: SaveToText as the only line, followed by CR LF, in the ANSI code page.
-QByteArray listFileBytes(const TServerInfo &info);
+// `storage`: a buffer whose memory the list's XML may take over (see writeObjectXml).
+QByteArray listFileBytes(const TServerInfo &info, QByteArray storage = {});
 // Writes a list file atomically; throws Error when it cannot be written.
 void saveListFile(const TServerInfo &info, const QString &path);
 // Reads a list file into `info`. Returns false, changing nothing, when the file holds no list; throws
