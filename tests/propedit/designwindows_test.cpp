@@ -180,7 +180,7 @@ TEST_F(Windows, CollectionEditorEditsTheEmbeddedFilesOneUndoStepEach)
 {
     CollectionEditor *editor = openFiles();
     ASSERT_TRUE(editor);
-    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Editing LoginForm.EmbeddedFiles"));
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("编辑 LoginForm.EmbeddedFiles"));
     EXPECT_EQ(openFiles(), editor); // one window per property
     Collection &files = *doc.form()->embeddedFiles();
     for (const char *path : {"a.dat", "b.dat"}) {

@@ -447,3 +447,37 @@ TEST_F(Inspector, ACheckBoxShowsAThirdStateWhileTheComponentsDiffer)
     grid.inspect({b});
     EXPECT_EQ(qobject_cast<QCheckBox *>(grid.editorOf(QStringLiteral("拉伸")))->checkState(), Qt::Unchecked);
 }
+
+TEST_F(Inspector, UndoStepsNameTheRowTheInspectorShowsFromEitherDock)
+{
+    auto *label = place<TuLable>(*doc.form(), "Lab");
+    auto *image = place<TuImage>(*doc.form(), "Img");
+    doc.form()->widget();
+    const EditorSettings english = designTimeSettings(&doc, nullptr);
+    struct Case {
+        Component *target;
+        bool inspector; // through the inspector's row, else through the English dock's write
+        const char *path, *text, *step;
+    } cases[] = {
+        {label, true, "宽", "77", "修改 宽"},
+        {label, true, "顶边距", "3", "修改 顶边距"},
+        {doc.form(), true, "背景色", "$000000FF", "修改 背景色"},
+        {image, true, "居中显示", "True", "修改 居中显示"},
+        {label, false, "Width", "88", "修改 宽"},
+        {label, false, "Font.Height", "-14", "修改 字体设置"}, // a font's part under the font's row
+        {label, false, "Hint", "tip", "修改 Hint"},         // no inspector row: the published name
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString path = QString::fromUtf8(c.path), text = QString::fromUtf8(c.text);
+        if (c.inspector) {
+            grid.inspect({c.target});
+            ASSERT_TRUE(grid.commit(path, text));
+        } else {
+            const PropInfo *prop = resolveProperty(*c.target, path).prop;
+            english.write({c.target}, path,
+                          prop->type->kind == TypeKind::String ? Value(text) : Value(std::int64_t(text.toLongLong())));
+        }
+        EXPECT_EQ(doc.undoStack()->undoText(), QString::fromUtf8(c.step));
+    }
+}
