@@ -544,6 +544,11 @@ bool SkinFormView::saveAs()
     return true;
 }
 
+void SkinFormView::leaving()
+{
+    m_inspector->commitPending();
+}
+
 bool SkinFormView::queryClose()
 {
     // A value typed into the inspector and not yet confirmed is part of the design; a refused one keeps

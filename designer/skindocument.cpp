@@ -132,7 +132,7 @@ void SkinDocument::setProperty(const std::vector<Component *> &targets, const QS
     for (Component *c : targets) {
         const PropertyRef ref = resolveProperty(*c, path);
         if (ref.prop->isReadOnly())
-            throw Error(QStringLiteral("%1 is read-only").arg(path));
+            throw Error(QStringLiteral("%1 是只读的").arg(path));
         checkValue(*ref.prop, value);
         Value before = ref.prop->get(*ref.object), after = value;
         const TypeInfo &t = *ref.prop->type;
@@ -212,9 +212,9 @@ void SkinDocument::rename(Component *component, const QString &name)
     if (name == component->name())
         return;
     if (!name.isEmpty() && !Component::isValidIdent(name))
-        throw Error(QStringLiteral("\"%1\" is not a valid component name").arg(name));
+        throw Error(QStringLiteral("“%1”不是有效的组件名称（以字母或下划线开头，只含字母、数字和下划线）").arg(name));
     if (Component *other = m_form->findComponent(name); other && other != component)
-        throw Error(QStringLiteral("A component named %1 already exists").arg(name));
+        throw Error(QStringLiteral("已经有名为“%1”的组件").arg(name));
     pushPrepared(m_undo, std::make_unique<RenameCommand>(*this, locate(component), component->name(), name));
 }
 

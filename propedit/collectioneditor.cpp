@@ -101,8 +101,8 @@ CollectionEditor::CollectionEditor(FormDesigner *designer, Component *owner, con
                       &CollectionEditor::deleteItems);
     m_up = action(QStringLiteral("上移(&U)"), QStringLiteral("所选项上移"), QKeySequence(Qt::CTRL | Qt::Key_Up),
                   &CollectionEditor::moveUp);
-    m_down = action(QStringLiteral("下移(&N)"), QStringLiteral("所选项下移"),
-                    QKeySequence(Qt::CTRL | Qt::Key_Down), &CollectionEditor::moveDown);
+    m_down = action(QStringLiteral("下移(&N)"), QStringLiteral("所选项下移"), QKeySequence(Qt::CTRL | Qt::Key_Down),
+                    &CollectionEditor::moveDown);
     m_selectAll = new QAction(QStringLiteral("全选(&S)"), this);
     const std::pair<QAction *, QStyle::StandardPixmap> icons[] = {{m_add, QStyle::SP_FileIcon},
                                                                   {m_delete, QStyle::SP_TrashIcon},

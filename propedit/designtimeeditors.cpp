@@ -161,9 +161,10 @@ double toDays(const QDateTime &dt)
 
 EditorSettings designTimeSettings()
 {
-    EditorSettings s;
+    // The messages are the inspector's: operators read Chinese in either dock (the dock puts the row's
+    // name before them).
+    EditorSettings s = inspectorSettings();
     s.stringLimit = 2047;
-    s.notInteger = QStringLiteral("'%1' is not a valid integer value");
     s.colorText = IdentStyle::Names;
     return s;
 }
