@@ -59,9 +59,10 @@ WinControl *tabOrderContainer(const DesignContext &designer)
 {
     const auto &sel = designer.selection();
     if (sel.size() == 1) {
-        auto *w = dynamic_cast<WinControl *>(sel.front());
-        if (!w)
-            return nullptr;
+        auto *control = dynamic_cast<Control *>(sel.front());
+        auto *w = dynamic_cast<WinControl *>(control);
+        if (!w) // a control without a window (an image, a label) orders nothing: its container's children
+            return control ? control->parent() : nullptr;
         return w->controlCount() == 0 && w != designer.form() ? w->parent() : w;
     }
     for (Component *c : sel)
@@ -213,9 +214,12 @@ TabOrderDialog::TabOrderDialog(DesignContext &designer, QWidget *parent) : QDial
         others << w->name();
     m_note = new QLabel;
     m_note->setWordWrap(true);
-    m_note->setText(
-        QStringLiteral("%1 不保存Tab顺序，启动器按自身的顺序切换。").arg(others.join(QStringLiteral("、"))));
-    m_note->setVisible(!others.isEmpty());
+    if (!others.isEmpty())
+        m_note->setText(
+            QStringLiteral("%1 不保存Tab顺序，启动器按自身的顺序切换。").arg(others.join(QStringLiteral("、"))));
+    else if (m_controls.empty())
+        m_note->setText(QStringLiteral("这里没有可以设置Tab顺序的控件。"));
+    m_note->setVisible(!others.isEmpty() || m_controls.empty());
     auto *up = new QToolButton;
     up->setArrowType(Qt::UpArrow);
     auto *down = new QToolButton;

@@ -736,6 +736,8 @@ TEST_F(Designer, VerbMenuAndItsDialogsAreUndoableSteps)
     EXPECT_TRUE(tabs.note()->text().startsWith(QStringLiteral("Inner "))) << tabs.note()->text().toStdString();
     designer->selectOnly(find(doc, "Inner")); // a child without children: its container's children
     EXPECT_EQ(tabOrderControls(*designer).size(), 1u);
+    designer->selectOnly(find(doc, "Info")); // a control without a window: its container's children
+    EXPECT_EQ(tabOrderControls(*designer), std::vector<WinControl *>{static_cast<WinControl *>(find(doc, "Tree"))});
 
     click("Info", Qt::RightButton);
     ASSERT_TRUE(designer->verbMenu());
