@@ -84,8 +84,9 @@ void DocumentCommand::undo()
 
 // ---------------------------------------------------------------- PropertyCommand
 
-PropertyCommand::PropertyCommand(SkinDocument &doc, const QString &path, std::vector<Entry> entries)
-    : DocumentCommand(doc, QStringLiteral("修改 %1").arg(path)), m_path(path), m_entries(std::move(entries))
+PropertyCommand::PropertyCommand(SkinDocument &doc, const QString &text, const QString &path,
+                                 std::vector<Entry> entries)
+    : DocumentCommand(doc, text), m_path(path), m_entries(std::move(entries))
 {
 }
 
@@ -434,8 +435,8 @@ void DeleteCommand::apply(bool forward)
 
 // ---------------------------------------------------------------- DataCommand
 
-DataCommand::DataCommand(SkinDocument &doc, const QString &path, std::vector<Entry> entries)
-    : DocumentCommand(doc, QStringLiteral("修改 %1").arg(path)), m_path(path), m_entries(std::move(entries))
+DataCommand::DataCommand(SkinDocument &doc, const QString &text, const QString &path, std::vector<Entry> entries)
+    : DocumentCommand(doc, text), m_path(path), m_entries(std::move(entries))
 {
 }
 

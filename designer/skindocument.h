@@ -76,10 +76,14 @@ public:
     // ---- edits: each pushes one undoable step (and applies it) ----
     // Writes `value` to the property at `path` of every target; consecutive writes to the same property
     // of the same targets merge into one step. Throws Error (nothing changed) for a value that does not fit.
-    void setProperty(const std::vector<Component *> &targets, const QString &path, const Value &value);
+    // `text` names the step in the undo history (windows pass the name their row shows); empty names it
+    // after the path.
+    void setProperty(const std::vector<Component *> &targets, const QString &path, const Value &value,
+                     const QString &text = {});
     // Replaces the image file of the owned picture at `path` ("Picture", "PictureHot" ...) of every target;
     // empty bytes clear it. Throws Error (nothing changed) for bytes that are no known picture format.
-    void setPicture(const std::vector<Component *> &targets, const QString &path, const QByteArray &fileBytes);
+    void setPicture(const std::vector<Component *> &targets, const QString &path, const QByteArray &fileBytes,
+                    const QString &text = {});
     // Records bounds changes the designer already applied live (a drag, a handle resize); `merge` lets
     // consecutive steps of the same kind on the same controls merge (keyboard nudges).
     void recordBounds(const std::vector<BoundsChange> &changes, const QString &text, MergeId merge = MergeId::None);
