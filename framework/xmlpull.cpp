@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace vorn {
 
@@ -415,21 +417,29 @@ void XmlPull::readStartTag()
     }
 }
 
-// Attributes are checked (quoted values, references, no name twice) and dropped. The check for a name
-// given twice uses a hash set once an element has more than a few, so that it stays linear.
+// Attributes are checked (quoted values, references, no name twice) and dropped.
 void XmlPull::readAttributes()
 {
     if (m_p < m_end && (*m_p == '>' || *m_p == '/'))
         return; // no attributes (a '/' not followed by '>' fails in readStartTag)
     // Names given twice are found by sorting once the tag is read, so that many attributes cost n log n,
-    // not n squared.
-    std::vector<std::string_view> names;
+    // not n squared. The sort orders by a hash first: comparing two numbers side by side costs less than
+    // comparing names scattered through the document (generated names sharing long prefixes were the slow
+    // part). Names that share a hash still compare as text, so a crafted collision costs no more than the
+    // text comparisons every name paid before.
+    struct Name {
+        std::uint64_t hash;
+        std::string_view text;
+        bool operator<(const Name &o) const { return hash != o.hash ? hash < o.hash : text < o.text; }
+        bool operator==(const Name &o) const { return hash == o.hash && text == o.text; }
+    };
+    std::vector<Name> names;
     const auto checkNames = [&] {
         std::sort(names.begin(), names.end());
         const auto twice = std::adjacent_find(names.begin(), names.end());
         if (twice != names.end())
             fail(QStringLiteral("Attribute '%1' redefined.")
-                     .arg(QString::fromUtf8(twice->data(), qsizetype(twice->size()))));
+                     .arg(QString::fromUtf8(twice->text.data(), qsizetype(twice->text.size()))));
     };
     for (;;) {
         const bool space = skipSpace();
@@ -440,7 +450,12 @@ void XmlPull::readAttributes()
         if (!space)
             fail(QStringLiteral("Expected '>' or '/', but got '%1'.").arg(QString(QLatin1Char(*m_p))));
         const QByteArrayView name = readName();
-        names.emplace_back(name.data(), size_t(name.size()));
+        std::uint64_t hash = 14695981039346656037ull; // FNV-1a
+        for (const char c : name) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+        names.push_back({hash, std::string_view(name.data(), size_t(name.size()))});
         skipSpace();
         expect('=');
         skipSpace();
