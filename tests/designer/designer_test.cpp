@@ -489,6 +489,33 @@ TEST_F(Designer, ADragIsOneStepAndSnapsToASibling)
     EXPECT_EQ(find(doc, "CloseBtn")->left(), 52);
 }
 
+TEST_F(Designer, ASelectionMovesTogetherAsOneStepAndLeavesNoHelperBehind)
+{
+    QWidget *formWidget = doc.form()->widget();
+    const QList<QWidget *> childrenBefore = formWidget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    designer->setSelection({find(doc, "StartBtn"), find(doc, "CloseBtn"), find(doc, "Info")});
+    QWidget *b = w("CloseBtn");
+    const QPoint g = b->mapToGlobal(QPoint(5, 5));
+    mouse(QEvent::MouseButtonPress, b, g);
+    for (int step = 1; step <= 4; ++step) {
+        mouse(QEvent::MouseMove, b, g + QPoint(5 * step, 7 * step));
+        QApplication::processEvents();
+    }
+    mouse(QEvent::MouseButtonRelease, b, g + QPoint(20, 28));
+    const std::vector<std::pair<const char *, QRect>> moved = {
+        {"StartBtn", {30, 38, 40, 20}}, {"CloseBtn", {120, 38, 20, 20}}, {"Info", {30, 78, 80, 16}}};
+    for (const auto &[name, rect] : moved) {
+        EXPECT_EQ(find(doc, name)->boundsRect(), rect) << name;
+        EXPECT_EQ(w(name)->geometry(), rect) << name;
+    }
+    EXPECT_EQ(find(doc, "Tree")->boundsRect(), QRect(150, 60, 120, 100));
+    EXPECT_EQ(formWidget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly), childrenBefore);
+    EXPECT_EQ(doc.undoStack()->count(), 1);
+    doc.undoStack()->undo();
+    EXPECT_EQ(find(doc, "StartBtn")->boundsRect(), QRect(10, 10, 40, 20));
+    EXPECT_EQ(w("Info")->geometry(), QRect(10, 50, 80, 16));
+}
+
 TEST_F(Designer, HandleResizeNudgesAndLayoutAreUndoneStepByStep)
 {
     click("CloseBtn");
