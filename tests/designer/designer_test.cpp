@@ -4,6 +4,7 @@
 #include "designer/componentclipboard.h"
 #include "designer/componentpicker.h"
 #include "designer/designsurface.h"
+#include "designer/editcommands.h"
 #include "designer/formdesigner.h"
 #include "designer/layoutrules.h"
 #include "designer/sizetaborderdialogs.h"
@@ -234,6 +235,63 @@ TEST_F(Doc, ConsecutiveWritesOfOnePropertyMergeIntoOneStep)
     EXPECT_EQ(doc.undoStack()->count(), 1);
     doc.undoStack()->undo();
     EXPECT_EQ(find(doc, "Info")->text(), QStringLiteral("说明"));
+}
+
+TEST_F(Doc, AnItemWriteUndoesAndRedoesExactlyThatItem)
+{
+    TEmbeddedFiles &files = *doc.form()->embeddedFiles();
+    for (int i = 0; i < 4; ++i) {
+        files.add()->setPath(QStringLiteral("f%1.dat").arg(i));
+        files.item(i)->setFileName(QStringLiteral("src%1").arg(i));
+    }
+    files.item(3)->setZLib(true);
+    const auto copy = [&] {
+        auto c = files.makeScratch();
+        c->assign(files);
+        return c;
+    };
+    const auto same = [&](const Collection &c) {
+        if (c.count() != files.count())
+            return false;
+        for (int i = 0; i < c.count(); ++i)
+            if (!sameContent(*files.item(i), *c.item(i)))
+                return false;
+        return true;
+    };
+    const auto original = copy();
+    std::vector<TEmbeddedFileItem *> objects;
+    for (int i = 0; i < files.count(); ++i)
+        objects.push_back(files.item(i));
+    const QString items = QStringLiteral("EmbeddedFiles");
+
+    doc.setItemProperty(doc.form(), items, {files.item(1)}, QStringLiteral("Path"), Value(QStringLiteral("x.dat")));
+    doc.setItemProperty(doc.form(), items, {files.item(1)}, QStringLiteral("Path"), Value(QStringLiteral("xy.dat")));
+    EXPECT_EQ(doc.undoStack()->count(), 1); // typing into one item's text is one step
+    doc.setItemProperty(doc.form(), items, {files.item(2), files.item(3)}, QStringLiteral("ZLib"), Value(true));
+    EXPECT_EQ(doc.undoStack()->count(), 2); // item 3 held the value already: only item 2 is recorded
+    const auto edited = copy();
+    EXPECT_EQ(files.item(1)->path(), QStringLiteral("xy.dat"));
+
+    doc.undoStack()->undo();
+    doc.undoStack()->undo();
+    EXPECT_TRUE(same(*original));
+    doc.undoStack()->redo();
+    doc.undoStack()->redo();
+    EXPECT_TRUE(same(*edited));
+    for (int i = 0; i < files.count(); ++i)
+        EXPECT_EQ(files.item(i), objects[size_t(i)]) << "an open collection editor keeps its items";
+
+    // Refusals change nothing and leave no step: an item of another collection, a value of the wrong kind.
+    TEmbeddedFiles other;
+    auto *stranger = other.add();
+    EXPECT_THROW(doc.setItemProperty(doc.form(), items, {files.item(0), stranger}, QStringLiteral("Path"),
+                                     Value(QStringLiteral("z"))),
+                 Error);
+    EXPECT_THROW(doc.setItemProperty(doc.form(), items, {files.item(0)}, QStringLiteral("ZLib"),
+                                     Value(QStringLiteral("not a flag"))),
+                 Error);
+    EXPECT_EQ(doc.undoStack()->count(), 2);
+    EXPECT_TRUE(same(*edited));
 }
 
 TEST_F(Doc, CompoundEditIsOneStepAndAFailureTakesBackWhatItDid)
