@@ -12,9 +12,24 @@
 #include "skin/defaultskin.h"
 #include "skin/launcherform.h"
 
-#include <QTimer>
+#include <QEvent>
 
 namespace vorn {
+
+namespace {
+
+// Ends the event loop once the window it watches has painted for the first time.
+class QuitOnFirstPaint : public QObject {
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QCoreApplication::exit(0); // the loop ends when this paint is done
+        return false;
+    }
+};
+
+} // namespace
 
 int runDesktopProgram(Application &app, const QStringList &arguments)
 {
@@ -38,11 +53,12 @@ int runDesktopProgram(Application &app, const QStringList &arguments)
     MainWindow window(config, {argument, defaultSkinForm}, createDocumentHost(), createGlobalHotKey());
     QObject::connect(&instance, &SingleInstance::dataReceived, &window, &MainWindow::receiveHandOff);
     QObject::connect(&instance, &SingleInstance::raiseRequested, &window, &MainWindow::bringToFront);
-    window.show();
-    // For measuring the start (bench/startup_bench.cpp): end once the first window is up and the events
-    // its showing posted are handled, without the questions and the settings write of closing it.
+    // For measuring the start (bench/startup_bench.cpp): end as soon as the first window has painted,
+    // without the questions and the settings write of closing it.
+    QuitOnFirstPaint quitWhenShown;
     if (qEnvironmentVariableIsSet("VORN_QUIT_WHEN_SHOWN"))
-        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+        window.installEventFilter(&quitWhenShown);
+    window.show();
     return app.exec();
 }
 
