@@ -45,6 +45,10 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("vornbuilder"));
     setOrganizationName(QStringLiteral("vorn"));
+    // The program's title ("Ostra引擎版本管理系统") is the name of its desktop entry, which the desktop shows
+    // for the program in its task switcher and menus. It is deliberately not the application display name:
+    // Qt would append that to the caption of every window on Linux.
+    setDesktopFileName(QStringLiteral("vornbuilder"));
     setStyle(new HintStyle);
     installQtTranslation(this);
     setFont(uiFont());

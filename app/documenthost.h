@@ -30,6 +30,9 @@ public:
     virtual bool queryClose() { return true; }
     // The commands that the main window's toolbar shows while this document is the active tab.
     virtual QList<QAction *> toolBarActions() const { return {}; }
+    // The operator went to another tab: what was typed and not yet confirmed is written, or refused with
+    // its message (the tab changes either way).
+    virtual void leaving() {}
 
 protected:
     void closeEvent(QCloseEvent *event) override;

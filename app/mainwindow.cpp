@@ -363,6 +363,8 @@ void MainWindow::mergeToolBar(QMdiSubWindow *window)
     auto *document = window ? qobject_cast<DocumentWindow *>(window->widget()) : nullptr;
     if (document == m_merged)
         return;
+    if (m_merged)
+        m_merged->leaving();
     m_toolBar->setUpdatesEnabled(false);
     m_toolBar->clear();
     if (document)

@@ -134,10 +134,38 @@ void SkinFormView::setupEditors()
     editorServices().report = [](QWidget *parent, const QString &text) { dialogs::information(parent, text); };
     editorServices().chooseFiles = [](QWidget *parent, bool save, const QString &title, const QString &filter,
                                       bool many) {
-        Q_UNUSED(many); // the dialog service chooses one file at a time
+        if (many && !save)
+            return dialogs::openFileNames(parent, title, QString(), filter);
         const QString f = save ? dialogs::saveFileName(parent, title, QString(), filter, QString())
                                : dialogs::openFileName(parent, title, QString(), filter);
         return f.isEmpty() ? QStringList() : QStringList{f};
+    };
+    editorServices().ask = [](QWidget *parent, const QString &text, int buttons) {
+        static const std::pair<int, int> pairs[] = {{EditorServices::Yes, dialogs::YesButton},
+                                                    {EditorServices::No, dialogs::NoButton},
+                                                    {EditorServices::YesToAll, dialogs::YesToAllButton},
+                                                    {EditorServices::NoToAll, dialogs::NoToAllButton},
+                                                    {EditorServices::Ok, dialogs::OkButton},
+                                                    {EditorServices::Cancel, dialogs::CancelButton}};
+        int ours = 0;
+        for (const auto &[editor, dialog] : pairs)
+            if (buttons & editor)
+                ours |= dialog;
+        switch (dialogs::question(parent, text, ours)) {
+        case dialogs::Answer::Yes:
+            return int(EditorServices::Yes);
+        case dialogs::Answer::No:
+            return int(EditorServices::No);
+        case dialogs::Answer::YesToAll:
+            return int(EditorServices::YesToAll);
+        case dialogs::Answer::NoToAll:
+            return int(EditorServices::NoToAll);
+        case dialogs::Answer::Ok:
+            return int(EditorServices::Ok);
+        case dialogs::Answer::Cancel:
+            break;
+        }
+        return int(EditorServices::Cancel);
     };
 }
 
@@ -522,6 +550,11 @@ bool SkinFormView::saveAs()
     updateCommands();
     Q_EMIT skinFileUsed(path);
     return true;
+}
+
+void SkinFormView::leaving()
+{
+    m_inspector->commitPending();
 }
 
 bool SkinFormView::queryClose()

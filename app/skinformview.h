@@ -41,6 +41,7 @@ public:
     QString filePath() const override;
     QList<QAction *> toolBarActions() const override;
     bool queryClose() override;
+    void leaving() override;
     // The default skin the program carries: untitled ("[皮肤]-默认皮肤"), 保存 asks for a path.
     void setTemplate(bool on) override;
     // Opens a recovered design as unsaved changes to the skin at `savePath` (empty: untitled).

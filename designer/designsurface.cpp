@@ -157,7 +157,8 @@ void DesignCanvas::dropEvent(QDropEvent *event)
 
 QPoint DesignCanvas::origin() const
 {
-    return {(m_showRuler ? kRulerWidth : 0) + m_frameSize, (m_showRuler ? kRulerHeight : 0) + m_frameSize};
+    const int frame = m_showFrame ? m_frameSize : 0;
+    return {(m_showRuler ? kRulerWidth : 0) + frame, (m_showRuler ? kRulerHeight : 0) + frame};
 }
 
 void DesignCanvas::showForm(QWidget *formWidget)
@@ -248,6 +249,14 @@ void DesignCanvas::setShowRuler(bool on)
     placeForm(true);
 }
 
+void DesignCanvas::setShowFrame(bool on)
+{
+    if (on == m_showFrame)
+        return;
+    m_showFrame = on;
+    placeForm(true);
+}
+
 void DesignCanvas::setFrameSize(int size)
 {
     if (size <= 0 || size == m_frameSize)
@@ -311,7 +320,7 @@ void DesignCanvas::paintEvent(QPaintEvent *event)
             }
         }
     }
-    if (m_formWidget && m_zone == None) {
+    if (m_formWidget && m_zone == None && m_showFrame) {
         const int fs = m_frameSize;
         const QRect r(o, m_formWidget->size() * m_zoom / 100);
         const QBrush band = hatch();

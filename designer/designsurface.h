@@ -30,6 +30,10 @@ public:
 
     bool showRuler() const { return m_showRuler; }
     void setShowRuler(bool on);
+    // The hatched frame around the form; without it the form sits at the rulers and is still resized by
+    // dragging just past its right and bottom edges.
+    bool showFrame() const { return m_showFrame; }
+    void setShowFrame(bool on);
     int frameSize() const { return m_frameSize; }
     void setFrameSize(int size); // 0 or less is ignored
     // Where the form's top-left corner sits.
@@ -71,6 +75,7 @@ private:
     FormDesigner *m_designer = nullptr;
     QWidget *m_formWidget = nullptr;
     bool m_showRuler = true;
+    bool m_showFrame = true;
     int m_frameSize = 8;
     int m_zone = None;
     QPoint m_grab;       // how far past the edges the press was

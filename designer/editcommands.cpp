@@ -84,8 +84,9 @@ void DocumentCommand::undo()
 
 // ---------------------------------------------------------------- PropertyCommand
 
-PropertyCommand::PropertyCommand(SkinDocument &doc, const QString &path, std::vector<Entry> entries)
-    : DocumentCommand(doc, QStringLiteral("修改 %1").arg(path)), m_path(path), m_entries(std::move(entries))
+PropertyCommand::PropertyCommand(SkinDocument &doc, const QString &text, const QString &path,
+                                 std::vector<Entry> entries)
+    : DocumentCommand(doc, text), m_path(path), m_entries(std::move(entries))
 {
 }
 
@@ -434,8 +435,8 @@ void DeleteCommand::apply(bool forward)
 
 // ---------------------------------------------------------------- DataCommand
 
-DataCommand::DataCommand(SkinDocument &doc, const QString &path, std::vector<Entry> entries)
-    : DocumentCommand(doc, QStringLiteral("修改 %1").arg(path)), m_path(path), m_entries(std::move(entries))
+DataCommand::DataCommand(SkinDocument &doc, const QString &text, const QString &path, std::vector<Entry> entries)
+    : DocumentCommand(doc, text), m_path(path), m_entries(std::move(entries))
 {
 }
 
@@ -512,10 +513,10 @@ bool CollectionCommand::mergeWith(const QUndoCommand *other)
 
 // ---------------------------------------------------------------- ItemPropertyCommand
 
-ItemPropertyCommand::ItemPropertyCommand(SkinDocument &doc, int target, const QString &collection, const QString &path,
-                                         std::vector<int> items, const Value &value)
-    : DocumentCommand(doc, QStringLiteral("修改 %1").arg(path)), m_target(target), m_collection(collection),
-      m_path(path), m_value(value)
+ItemPropertyCommand::ItemPropertyCommand(SkinDocument &doc, const QString &text, int target, const QString &collection,
+                                         const QString &path, std::vector<int> items, const Value &value)
+    : DocumentCommand(doc, text.isEmpty() ? QStringLiteral("修改 %1").arg(path) : text), m_target(target),
+      m_collection(collection), m_path(path), m_value(value)
 {
     for (int index : items)
         m_entries.push_back({index, {}, {}});

@@ -41,7 +41,7 @@ public:
         // ends the taking of the parent's font), before and after: undo and redo put all of them back.
         PropertySnapshot before, after;
     };
-    PropertyCommand(SkinDocument &doc, const QString &path, std::vector<Entry> entries);
+    PropertyCommand(SkinDocument &doc, const QString &text, const QString &path, std::vector<Entry> entries);
     int id() const override { return int(MergeId::PropertyWrite); }
     bool mergeWith(const QUndoCommand *other) override;
 
@@ -122,7 +122,7 @@ public:
         int target;
         QByteArray before, after; // as the object streams them
     };
-    DataCommand(SkinDocument &doc, const QString &path, std::vector<Entry> entries);
+    DataCommand(SkinDocument &doc, const QString &text, const QString &path, std::vector<Entry> entries);
 
 private:
     void apply(bool forward) override;
@@ -166,8 +166,9 @@ public:
         PropertySnapshot before, after;
     };
     // `value`: references as names, like PropertyCommand.
-    ItemPropertyCommand(SkinDocument &doc, int target, const QString &collection, const QString &path,
-                        std::vector<int> items, const Value &value);
+    // An empty `text` names the step after the path.
+    ItemPropertyCommand(SkinDocument &doc, const QString &text, int target, const QString &collection,
+                        const QString &path, std::vector<int> items, const Value &value);
     int id() const override { return int(MergeId::ItemPropertyWrite); }
     bool mergeWith(const QUndoCommand *other) override;
 

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QWidget>
+#include <algorithm>
 
 namespace vorn {
 
@@ -58,9 +59,8 @@ void SelectionCommands::keyPress(QKeyEvent *e)
     case Qt::Key_Down:
         dy = 1;
         break;
-    case Qt::Key_Delete:
-        if (!(mods & (Qt::ControlModifier | Qt::ShiftModifier)))
-            deleteSelection();
+    case Qt::Key_Delete: // with Ctrl or Shift too
+        deleteSelection();
         return;
     default:
         return;
@@ -98,6 +98,47 @@ void SelectionCommands::nudge(int dx, int dy, bool resize)
 
 // ---------------------------------------------------------------- clipboard
 
+namespace {
+
+// Where the components last copied in this program came from: a paste of the same list onto the
+// container they were copied from steps the copies aside so that they do not hide the originals. Every
+// designer of the program shares it, as they share the clipboard.
+struct LastCopy {
+    QByteArray list;
+    // Only compared, never followed: null when the copies came from several containers. Should the
+    // container go and another take its address, a paste of the same list merely steps aside.
+    const WinControl *parent = nullptr;
+};
+LastCopy &lastCopy()
+{
+    static LastCopy copy;
+    return copy;
+}
+
+constexpr int kPasteStep = 8;
+
+// How far pasted controls move aside: the first multiple of the step at which none of them lies exactly on
+// another child of `parent` (repeated pastes step further).
+int pasteOffset(WinControl &parent, const std::vector<Control *> &pasted)
+{
+    std::vector<QRect> taken;
+    for (Control *c : parent.controls())
+        if (std::find(pasted.begin(), pasted.end(), c) == pasted.end())
+            taken.push_back(c->boundsRect());
+    const auto covers = [&](int offset) {
+        for (Control *c : pasted)
+            if (std::find(taken.begin(), taken.end(), c->boundsRect().translated(offset, offset)) != taken.end())
+                return true;
+        return false;
+    };
+    int offset = kPasteStep;
+    for (size_t tries = 0; covers(offset) && tries <= taken.size(); ++tries)
+        offset += kPasteStep;
+    return offset;
+}
+
+} // namespace
+
 void SelectionCommands::copySelection()
 {
     if (!m_context.canCopy())
@@ -113,7 +154,18 @@ void SelectionCommands::copySelection()
         if (c != form && !inside)
             list.push_back(c);
     }
-    putComponentsOnClipboard(writeComponentList(list, *form));
+    const QByteArray bytes = writeComponentList(list, *form);
+    WinControl *parent = nullptr;
+    for (Component *c : list) {
+        auto *control = dynamic_cast<Control *>(c);
+        WinControl *p = control ? control->parent() : form; // components without an area sit on the form
+        if (c == list.front())
+            parent = p;
+        else if (p != parent)
+            parent = nullptr;
+    }
+    putComponentsOnClipboard(bytes);
+    lastCopy() = {bytes, parent};
 }
 
 void SelectionCommands::cutSelection()
@@ -138,8 +190,25 @@ void SelectionCommands::pasteSelection()
         const QByteArray list = componentsFromClipboard();
         if (list.isEmpty())
             return;
-        // Pasted controls land on the form itself, whatever is selected.
-        const std::vector<Component *> made = m_context.document().insertComponents(list, form, QStringLiteral("粘贴"));
+        // Pasted controls land on the form itself, whatever is selected. Back where they were copied from,
+        // they are moved aside in the same step.
+        SkinDocument &doc = m_context.document();
+        const bool aside = lastCopy().parent == form && lastCopy().list == list;
+        std::vector<Component *> made;
+        doc.asOneStep(QStringLiteral("粘贴"), [&] {
+            made = doc.insertComponents(list, form, QStringLiteral("粘贴"));
+            std::vector<Control *> controls;
+            for (Component *c : made)
+                if (auto *control = dynamic_cast<Control *>(c); control && control->parent() == form)
+                    controls.push_back(control);
+            if (!aside || controls.empty())
+                return;
+            const int offset = pasteOffset(*form, controls);
+            std::vector<BoundsChange> changes;
+            for (Control *c : controls)
+                changes.push_back({c, c->boundsRect(), c->boundsRect().translated(offset, offset)});
+            doc.applyBounds(changes, QStringLiteral("粘贴"));
+        });
         m_context.setSelection(made);
     } catch (const Error &e) {
         m_context.report(QStringLiteral("剪贴板上的内容不能粘贴：%1").arg(e.message()));

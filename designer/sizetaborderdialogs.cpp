@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -43,28 +44,55 @@ std::vector<QRect> fixSizes(const std::vector<QRect> &rects, int widthMode, int 
     return out;
 }
 
-std::vector<WinControl *> tabOrderControls(const DesignContext &designer)
+namespace {
+
+// Only some launcher controls keep a tab order in the skin; the launcher orders the others (the account
+// and password fields) itself, so offering them would be undone on reading the skin back.
+bool storesTabOrder(const WinControl &control)
+{
+    return control.classInfo().findProperty(QStringLiteral("TabOrder")) != nullptr;
+}
+
+// The container whose children the dialog orders: the selected container, the parent of a selected
+// control without children, or the parent of the first windowed control of a multiple selection.
+WinControl *tabOrderContainer(const DesignContext &designer)
 {
     const auto &sel = designer.selection();
-    WinControl *container = nullptr;
     if (sel.size() == 1) {
-        auto *w = dynamic_cast<WinControl *>(sel.front());
-        if (!w)
-            return {};
-        container = w->controlCount() == 0 && w != designer.form() ? w->parent() : w;
-    } else {
-        for (Component *c : sel)
-            if (auto *w = dynamic_cast<WinControl *>(c)) {
-                container = w->parent();
-                break;
-            }
+        auto *control = dynamic_cast<Control *>(sel.front());
+        auto *w = dynamic_cast<WinControl *>(control);
+        if (!w) // a control without a window (an image, a label) orders nothing: its container's children
+            return control ? control->parent() : nullptr;
+        return w->controlCount() == 0 && w != designer.form() ? w->parent() : w;
     }
+    for (Component *c : sel)
+        if (auto *w = dynamic_cast<WinControl *>(c))
+            return w->parent();
+    return nullptr;
+}
+
+// The designed windowed children of `container`, with or without a stored tab order.
+std::vector<WinControl *> windowedChildren(const DesignContext &designer, WinControl *container, bool stored)
+{
     std::vector<WinControl *> out;
-    if (!container)
-        return out;
-    for (Control *c : container->controls())
-        if (auto *w = dynamic_cast<WinControl *>(c); w && w->owner() == designer.form())
-            out.push_back(w);
+    if (container)
+        for (Control *c : container->controls())
+            if (auto *w = dynamic_cast<WinControl *>(c);
+                w && w->owner() == designer.form() && storesTabOrder(*w) == stored)
+                out.push_back(w);
+    return out;
+}
+
+QString tabOrderRowText(int index, const WinControl &control)
+{
+    return QStringLiteral("%1:  %2").arg(index).arg(control.name());
+}
+
+} // namespace
+
+std::vector<WinControl *> tabOrderControls(const DesignContext &designer)
+{
+    std::vector<WinControl *> out = windowedChildren(designer, tabOrderContainer(designer), true);
     std::stable_sort(out.begin(), out.end(),
                      [](WinControl *a, WinControl *b) { return a->tabOrder() < b->tabOrder(); });
     return out;
@@ -126,11 +154,33 @@ void SizeFixDialog::setValues(const QString &width, const QString &height)
 
 bool SizeFixDialog::apply()
 {
-    bool okW = true, okH = true;
-    const int w = m_widthValue->text().toInt(&okW), h = m_heightValue->text().toInt(&okH);
-    auto bad = [](bool ok, int v) { return !ok || v < 1 || v > 32767; };
-    if ((m_width->checkedId() == 3 && bad(okW, w)) || (m_height->checkedId() == 3 && bad(okH, h)))
-        return false; // both are checked before anything is applied: a bad number changes nothing
+    // Both given values are checked before anything is applied: a bad one changes nothing and is told,
+    // in the words the inspector uses for a bad whole number, naming the field.
+    int given[2] = {0, 0};
+    const struct {
+        QButtonGroup *mode;
+        QLineEdit *value;
+        const char *name;
+    } fields[] = {{m_width, m_widthValue, "宽"}, {m_height, m_heightValue, "高"}};
+    for (int i = 0; i < 2; ++i) {
+        if (fields[i].mode->checkedId() != 3)
+            continue;
+        const QString text = fields[i].value->text().trimmed();
+        bool ok = false;
+        given[i] = text.toInt(&ok);
+        QString problem;
+        if (!ok || given[i] < 1)
+            problem = QStringLiteral("“%1”不是有效的整数。").arg(text);
+        else if (given[i] > 32767)
+            problem = QStringLiteral("数值必须在 %1 和 %2 之间").arg(1).arg(32767);
+        if (!problem.isEmpty()) {
+            m_designer.report(QStringLiteral("%1：%2").arg(QString::fromUtf8(fields[i].name), problem));
+            fields[i].value->setFocus();
+            fields[i].value->selectAll();
+            return false;
+        }
+    }
+    const int w = given[0], h = given[1];
     std::vector<Control *> controls;
     std::vector<QRect> rects;
     for (Component *c : m_designer.selection())
@@ -155,9 +205,21 @@ TabOrderDialog::TabOrderDialog(DesignContext &designer, QWidget *parent) : QDial
     m_list = new QListWidget;
     m_controls = tabOrderControls(designer);
     for (WinControl *w : m_controls) {
-        auto *item = new QListWidgetItem(w->name(), m_list);
+        auto *item = new QListWidgetItem(m_list);
         item->setData(Qt::UserRole, QVariant::fromValue<void *>(w));
     }
+    numberRows();
+    QStringList others;
+    for (WinControl *w : windowedChildren(designer, tabOrderContainer(designer), false))
+        others << w->name();
+    m_note = new QLabel;
+    m_note->setWordWrap(true);
+    if (!others.isEmpty())
+        m_note->setText(
+            QStringLiteral("%1 不保存Tab顺序，启动器按自身的顺序切换。").arg(others.join(QStringLiteral("、"))));
+    else if (m_controls.empty())
+        m_note->setText(QStringLiteral("这里没有可以设置Tab顺序的控件。"));
+    m_note->setVisible(!others.isEmpty() || m_controls.empty());
     auto *up = new QToolButton;
     up->setArrowType(Qt::UpArrow);
     auto *down = new QToolButton;
@@ -172,8 +234,8 @@ TabOrderDialog::TabOrderDialog(DesignContext &designer, QWidget *parent) : QDial
     arrows->addWidget(down);
     arrows->addStretch();
     auto *box = new QDialogButtonBox;
-    box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    box->addButton(QStringLiteral("&Close"), QDialogButtonBox::RejectRole);
+    box->addButton(QStringLiteral("确定(&O)"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    box->addButton(QStringLiteral("关闭(&C)"), QDialogButtonBox::RejectRole);
     connect(box, &QDialogButtonBox::accepted, this, [this] {
         apply();
         accept();
@@ -182,7 +244,8 @@ TabOrderDialog::TabOrderDialog(DesignContext &designer, QWidget *parent) : QDial
     auto *grid = new QGridLayout(this);
     grid->addLayout(arrows, 0, 0);
     grid->addWidget(m_list, 0, 1);
-    grid->addWidget(box, 1, 0, 1, 2);
+    grid->addWidget(m_note, 1, 0, 1, 2);
+    grid->addWidget(box, 2, 0, 1, 2);
 }
 
 void TabOrderDialog::moveCurrent(int delta)
@@ -194,6 +257,15 @@ void TabOrderDialog::moveCurrent(int delta)
     QListWidgetItem *item = m_list->takeItem(row);
     m_list->insertItem(to, item);
     m_list->setCurrentRow(to);
+    numberRows();
+}
+
+void TabOrderDialog::numberRows()
+{
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem *item = m_list->item(i);
+        item->setText(tabOrderRowText(i, *static_cast<WinControl *>(item->data(Qt::UserRole).value<void *>())));
+    }
 }
 
 void TabOrderDialog::apply()
@@ -202,7 +274,7 @@ void TabOrderDialog::apply()
     std::vector<std::pair<WinControl *, int>> changes;
     for (int i = 0; i < m_list->count(); ++i) {
         auto *w = static_cast<WinControl *>(m_list->item(i)->data(Qt::UserRole).value<void *>());
-        if (w->tabOrder() != i && w->classInfo().findProperty(QStringLiteral("TabOrder")))
+        if (w->tabOrder() != i)
             changes.push_back({w, i});
     }
     if (changes.empty())

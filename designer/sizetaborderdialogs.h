@@ -7,6 +7,7 @@
 #include <vector>
 
 class QButtonGroup;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 
@@ -19,8 +20,8 @@ class WinControl;
 // 0 no change, 1 the smallest, 2 the largest, 3 the given value.
 std::vector<QRect> fixSizes(const std::vector<QRect> &rects, int widthMode, int width, int heightMode, int height);
 
-// The windowed children of the container the tab order dialog works on, in tab order; empty when the
-// selection names no container.
+// The windowed children of the container the tab order dialog works on whose tab order the skin keeps, in
+// tab order; empty when the selection names no container.
 std::vector<WinControl *> tabOrderControls(const DesignContext &designer);
 
 class SizeFixDialog : public QDialog {
@@ -43,13 +44,17 @@ class TabOrderDialog : public QDialog {
 public:
     TabOrderDialog(DesignContext &designer, QWidget *parent = nullptr);
     QListWidget *list() const { return m_list; }
+    // Tells which children keep the launcher's own order (hidden when there are none).
+    QLabel *note() const { return m_note; }
     void moveCurrent(int delta);
     // Gives each listed control its row as tab order, as one step.
     void apply();
 
 private:
+    void numberRows(); // "index:  name"
     DesignContext &m_designer;
     QListWidget *m_list;
+    QLabel *m_note;
     std::vector<WinControl *> m_controls;
 };
 

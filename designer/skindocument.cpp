@@ -14,6 +14,11 @@
 namespace vorn {
 
 namespace {
+QString stepText(const QString &text, const QString &path)
+{
+    return text.isEmpty() ? QStringLiteral("修改 %1").arg(path) : text;
+}
+
 // Runs a step's first application before it goes on the stack, so that a step that fails (and has
 // changed nothing) never reaches the history.
 void pushPrepared(QUndoStack &stack, std::unique_ptr<DocumentCommand> cmd)
@@ -123,7 +128,8 @@ std::vector<Component *> SkinDocument::currentSelection() const
     return m_selectionSource ? m_selectionSource() : std::vector<Component *>{};
 }
 
-void SkinDocument::setProperty(const std::vector<Component *> &targets, const QString &path, const Value &value)
+void SkinDocument::setProperty(const std::vector<Component *> &targets, const QString &path, const Value &value,
+                               const QString &text)
 {
     if (path.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0 && targets.size() == 1)
         return rename(targets.front(), value.toString()); // a rename is told as one
@@ -131,7 +137,7 @@ void SkinDocument::setProperty(const std::vector<Component *> &targets, const QS
     for (Component *c : targets) {
         const PropertyRef ref = resolveProperty(*c, path);
         if (ref.prop->isReadOnly())
-            throw Error(QStringLiteral("%1 is read-only").arg(path));
+            throw Error(QStringLiteral("%1 是只读的").arg(path));
         checkValue(*ref.prop, value);
         Value before = ref.prop->get(*ref.object), after = value;
         const TypeInfo &t = *ref.prop->type;
@@ -143,10 +149,11 @@ void SkinDocument::setProperty(const std::vector<Component *> &targets, const QS
             entries.push_back({locate(c), after, {}, {}});
     }
     if (!entries.empty())
-        pushPrepared(m_undo, std::make_unique<PropertyCommand>(*this, path, std::move(entries)));
+        pushPrepared(m_undo, std::make_unique<PropertyCommand>(*this, stepText(text, path), path, std::move(entries)));
 }
 
-void SkinDocument::setPicture(const std::vector<Component *> &targets, const QString &path, const QByteArray &fileBytes)
+void SkinDocument::setPicture(const std::vector<Component *> &targets, const QString &path, const QByteArray &fileBytes,
+                              const QString &text)
 {
     std::vector<DataCommand::Entry> entries;
     for (Component *c : targets) {
@@ -167,7 +174,7 @@ void SkinDocument::setPicture(const std::vector<Component *> &targets, const QSt
             entries.push_back({locate(c), before, after});
     }
     if (!entries.empty())
-        pushPrepared(m_undo, std::make_unique<DataCommand>(*this, path, std::move(entries)));
+        pushPrepared(m_undo, std::make_unique<DataCommand>(*this, stepText(text, path), path, std::move(entries)));
 }
 
 void SkinDocument::setCollection(Component *target, const QString &path, const Collection &content, const QString &text)
@@ -210,9 +217,9 @@ void SkinDocument::rename(Component *component, const QString &name)
     if (name == component->name())
         return;
     if (!name.isEmpty() && !Component::isValidIdent(name))
-        throw Error(QStringLiteral("\"%1\" is not a valid component name").arg(name));
+        throw Error(QStringLiteral("“%1”不是有效的组件名称（以字母或下划线开头，只含字母、数字和下划线）").arg(name));
     if (Component *other = m_form->findComponent(name); other && other != component)
-        throw Error(QStringLiteral("A component named %1 already exists").arg(name));
+        throw Error(QStringLiteral("已经有名为“%1”的组件").arg(name));
     pushPrepared(m_undo, std::make_unique<RenameCommand>(*this, locate(component), component->name(), name));
 }
 
@@ -255,7 +262,8 @@ void SkinDocument::editCollection(Component *owner, const QString &path, const s
 }
 
 void SkinDocument::setItemProperty(Component *owner, const QString &collection,
-                                   const std::vector<CollectionItem *> &items, const QString &path, const Value &value)
+                                   const std::vector<CollectionItem *> &items, const QString &path, const Value &value,
+                                   const QString &text)
 {
     auto *list = owner ? dynamic_cast<Collection *>(readProperty(*owner, collection).toObject()) : nullptr;
     if (!list)
@@ -278,7 +286,7 @@ void SkinDocument::setItemProperty(Component *owner, const QString &collection,
             indices.push_back(item->index());
     }
     if (!indices.empty())
-        pushPrepared(m_undo, std::make_unique<ItemPropertyCommand>(*this, locate(owner), collection, path,
+        pushPrepared(m_undo, std::make_unique<ItemPropertyCommand>(*this, text, locate(owner), collection, path,
                                                                    std::move(indices), written));
 }
 

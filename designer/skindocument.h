@@ -80,10 +80,14 @@ public:
     // ---- edits: each pushes one undoable step (and applies it) ----
     // Writes `value` to the property at `path` of every target; consecutive writes to the same property
     // of the same targets merge into one step. Throws Error (nothing changed) for a value that does not fit.
-    void setProperty(const std::vector<Component *> &targets, const QString &path, const Value &value);
+    // `text` names the step in the undo history (windows pass the name their row shows); empty names it
+    // after the path.
+    void setProperty(const std::vector<Component *> &targets, const QString &path, const Value &value,
+                     const QString &text = {});
     // Replaces the image file of the owned picture at `path` ("Picture", "PictureHot" ...) of every target;
     // empty bytes clear it. Throws Error (nothing changed) for bytes that are no known picture format.
-    void setPicture(const std::vector<Component *> &targets, const QString &path, const QByteArray &fileBytes);
+    void setPicture(const std::vector<Component *> &targets, const QString &path, const QByteArray &fileBytes,
+                    const QString &text = {});
     // Records bounds changes the designer already applied live (a drag, a handle resize); `merge` lets
     // consecutive steps of the same kind on the same controls merge (keyboard nudges).
     void recordBounds(const std::vector<BoundsChange> &changes, const QString &text, MergeId merge = MergeId::None);
@@ -104,9 +108,9 @@ public:
     // Writes `value` to the property at `path` of each of `items`, items of the collection at `collection`
     // of `owner`, as one step that keeps only those items' values: its cost does not grow with the
     // collection. Consecutive writes of the same property to the same items merge. Throws Error (nothing
-    // changed) for an item of another collection or a value that does not fit.
+    // changed) for an item of another collection or a value that does not fit. `text` as for setProperty.
     void setItemProperty(Component *owner, const QString &collection, const std::vector<CollectionItem *> &items,
-                         const QString &path, const Value &value);
+                         const QString &path, const Value &value, const QString &text = {});
     // Replaces the items of the collection at `path` of `target` with copies of `content`'s items, as one
     // step (also when they are equal: the operator saved the list). Throws Error when `path` is no
     // collection of the same item class.

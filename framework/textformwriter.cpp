@@ -66,7 +66,8 @@ class TextWriter {
 public:
     TextWriter(QByteArrayView stream, const TextSink &sink) : r(stream.data(), stream.size()), m_sink(sink)
     {
-        out.reserve(kSinkChunk + 4096);
+        // Text runs a few times longer than its stream; a small dump should not pay for a full chunk.
+        out.reserve(std::min<qsizetype>(kSinkChunk, 4 * stream.size()) + 4096);
     }
 
     void run()

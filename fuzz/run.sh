@@ -25,12 +25,15 @@ for source in "$here"/*_fuzz.cpp; do
   mkdir -p "$scratch" "$artifacts"
   dict=()
   [ -f "$here/$target.dict" ] && dict=(-dict="$here/$target.dict")
+  # A target may carry libFuzzer flags of its own, one per line (see the file for why).
+  extra=()
+  [ -f "$here/$target.options" ] && mapfile -t extra < <(grep -v '^#' "$here/$target.options" | grep .)
   echo "== $target for ${seconds}s"
   # The first folder receives new inputs; the committed corpus is only read.
   corpus=()
   [ -d "$here/corpus/$target" ] && corpus=("$here/corpus/$target")
   if ! "$bin" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$artifacts" "${dict[@]}" \
+      -print_final_stats=1 -artifact_prefix="$artifacts" "${dict[@]}" "${extra[@]}" \
       "$scratch" "${corpus[@]}"; then
     echo "!! $target found a failing input; see $artifacts" >&2
     status=1

@@ -9,7 +9,7 @@ namespace {
 // The reader's bounds, narrowed: a few hundred components or collection items take every path that
 // thousands would, and an input that builds thousands (64 KB of bare records) cost tens of milliseconds,
 // most of them in building and freeing components, which held the run near 100 inputs a second.
-constexpr vorn::StreamLimits kLimits{256, 4096};
+constexpr vorn::StreamLimits kLimits{80, 1024};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

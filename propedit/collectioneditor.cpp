@@ -95,15 +95,15 @@ CollectionEditor::CollectionEditor(FormDesigner *designer, Component *owner, con
         addAction(a);
         return a;
     };
-    m_add = action(QStringLiteral("&Add"), QStringLiteral("Add New"), QKeySequence(Qt::Key_Insert),
+    m_add = action(QStringLiteral("添加(&A)"), QStringLiteral("添加新项"), QKeySequence(Qt::Key_Insert),
                    &CollectionEditor::addItem);
-    m_delete = action(QStringLiteral("&Delete"), QStringLiteral("Delete Selected"), QKeySequence(Qt::Key_Delete),
+    m_delete = action(QStringLiteral("删除(&D)"), QStringLiteral("删除所选项"), QKeySequence(Qt::Key_Delete),
                       &CollectionEditor::deleteItems);
-    m_up = action(QStringLiteral("Move &Up"), QStringLiteral("Move Selected Up"), QKeySequence(Qt::CTRL | Qt::Key_Up),
+    m_up = action(QStringLiteral("上移(&U)"), QStringLiteral("所选项上移"), QKeySequence(Qt::CTRL | Qt::Key_Up),
                   &CollectionEditor::moveUp);
-    m_down = action(QStringLiteral("Move Dow&n"), QStringLiteral("Move Selected Down"),
-                    QKeySequence(Qt::CTRL | Qt::Key_Down), &CollectionEditor::moveDown);
-    m_selectAll = new QAction(QStringLiteral("&Select All"), this);
+    m_down = action(QStringLiteral("下移(&N)"), QStringLiteral("所选项下移"), QKeySequence(Qt::CTRL | Qt::Key_Down),
+                    &CollectionEditor::moveDown);
+    m_selectAll = new QAction(QStringLiteral("全选(&S)"), this);
     const std::pair<QAction *, QStyle::StandardPixmap> icons[] = {{m_add, QStyle::SP_FileIcon},
                                                                   {m_delete, QStyle::SP_TrashIcon},
                                                                   {m_up, QStyle::SP_ArrowUp},
@@ -144,7 +144,7 @@ CollectionEditor::CollectionEditor(FormDesigner *designer, Component *owner, con
     layout->addWidget(split);
 
     connect(&designer->document(), &SkinDocument::changed, this, &CollectionEditor::onDocumentChange);
-    setWindowTitle(QStringLiteral("Editing %1%2%3").arg(owner->name(), QStringLiteral("."), property));
+    setWindowTitle(QStringLiteral("编辑 %1%2%3").arg(owner->name(), QStringLiteral("."), property));
     QSettings settings;
     settings.beginGroup(kSettingsGroup);
     resize(settings.value(QStringLiteral("Width"), 320).toInt(), settings.value(QStringLiteral("Height"), 420).toInt());

@@ -6,9 +6,11 @@
 #include "propedit/imagelisteditor.h"
 #include "propedit/propertytree.h"
 #include "propedit/verbmenu.h"
+#include "skin/launcherform.h"
 
 #include <QAction>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace vorn {
 
@@ -24,8 +26,19 @@ PropertiesDock::PropertiesDock(FormDesigner &designer, QWidget *parent)
     m_pages[PropertiesManager::Events] = new PropertyTree(*m_manager, PropertiesManager::Events);
     m_tabs->addTab(m_pages[0], QStringLiteral("属性"));
     m_tabs->addTab(m_pages[1], QStringLiteral("事件"));
-    for (PropertyTree *p : m_pages)
+    for (PropertyTree *p : m_pages) {
         p->setDialogRunner([&designer](PropertyEditor &e, QWidget *w) { runDesignDialog(e, w, &designer); });
+        // Selecting rebuilds the rows the click came from: the selection changes once the click is over,
+        // by name, should the component go meanwhile.
+        p->setReferenceSelector([this](Component *target) {
+            QTimer::singleShot(0, this, [this, name = target->name()] {
+                TuForm *form = m_designer.document().form();
+                Component *c = !form ? nullptr : form->name() == name ? form : form->findComponent(name);
+                if (c)
+                    m_designer.selectOnly(c);
+            });
+        });
+    }
     m_manager->setKeyTarget(m_pages[0]);
     setWidget(m_tabs);
     setFloating(true);

@@ -6,6 +6,7 @@
 #include "framework/error.h"
 #include "framework/font.h"
 #include "framework/picture.h"
+#include "propedit/propertygrideditors.h"
 #include "propedit/typeeditors.h"
 
 #include <QDateTime>
@@ -150,9 +151,10 @@ double toDays(const QDateTime &dt)
 
 EditorSettings designTimeSettings()
 {
-    EditorSettings s;
+    // The messages are the inspector's: operators read Chinese in either dock (the dock puts the row's
+    // name before them).
+    EditorSettings s = inspectorSettings();
     s.stringLimit = 2047;
-    s.notInteger = QStringLiteral("'%1' is not a valid integer value");
     s.colorText = IdentStyle::Names;
     return s;
 }
@@ -188,14 +190,15 @@ EditorSettings designTimeSettings(SkinDocument *document, IDesigner *designer)
         }
         if (components.empty() && items.empty())
             return;
+        const QString text = writeStepText(*targets.front(), path);
         auto writes = [&] {
             if (!components.empty())
-                doc->setProperty(components, path, value);
+                doc->setProperty(components, path, value, text);
             for (const auto &[at, list] : items)
-                doc->setItemProperty(at.first, at.second, list, path, value);
+                doc->setItemProperty(at.first, at.second, list, path, value, text);
         };
         if (items.size() + (components.empty() ? 0 : 1) > 1)
-            doc->asOneStep(QStringLiteral("修改 %1").arg(path), writes);
+            doc->asOneStep(text, writes);
         else
             writes();
         tell();
@@ -203,7 +206,8 @@ EditorSettings designTimeSettings(SkinDocument *document, IDesigner *designer)
     s.writeData = [doc, tell](const std::vector<Persistent *> &targets, const QString &path, const QByteArray &b) {
         if (!doc)
             throw Error(QStringLiteral("no document"));
-        doc->setPicture(asComponents(targets), path, b);
+        doc->setPicture(asComponents(targets), path, b,
+                        targets.empty() ? QString() : writeStepText(*targets.front(), path));
         tell();
     };
     s.group = [doc](const QString &text, const std::function<void()> &writes) {

@@ -69,11 +69,11 @@ ToolbarDesignWindow::ToolbarDesignWindow(QWidget *parent) : DesignWindow(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_splitter);
 
-    m_toolbarCmd = new QAction(QStringLiteral("&Toolbar"), this);
+    m_toolbarCmd = new QAction(QStringLiteral("工具栏(&T)"), this);
     m_toolbarCmd->setCheckable(true);
     m_toolbarCmd->setChecked(true);
     connect(m_toolbarCmd, &QAction::toggled, m_toolBar, &QWidget::setVisible);
-    m_textLabelsCmd = new QAction(QStringLiteral("Text &Labels"), this);
+    m_textLabelsCmd = new QAction(QStringLiteral("显示文字(&L)"), this);
     m_textLabelsCmd->setCheckable(true);
     connect(m_textLabelsCmd, &QAction::toggled, this, &ToolbarDesignWindow::setLargeButtons);
     auto *menu = new QMenu(this);

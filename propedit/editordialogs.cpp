@@ -9,6 +9,7 @@
 #include "propedit/fontdialog.h"
 #include "propedit/pictureeditor.h"
 #include "propedit/propertyeditor.h"
+#include "propedit/propertygrideditors.h"
 
 namespace vorn {
 
@@ -38,7 +39,7 @@ void runDesignDialog(PropertyEditor &editor, QWidget *parent, FormDesigner *desi
                 s.write(editor.objects(), editor.path() + u'.' + part, value);
         };
         if (s.group)
-            s.group(QStringLiteral("修改 %1").arg(editor.path()), writes);
+            s.group(writeStepText(*editor.objects().front(), editor.path()), writes);
         else
             writes();
         return;

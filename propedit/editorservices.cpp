@@ -1,5 +1,6 @@
 #include "propedit/editorservices.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -33,7 +34,14 @@ int askQuestion(QWidget *parent, const QString &text, int buttons)
     for (const auto &[ours, theirs] : map)
         if (buttons & ours)
             qt |= theirs;
-    const auto answer = QMessageBox::question(parent, QStringLiteral("提示"), text, qt);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), text, qt, parent);
+    const std::pair<QMessageBox::StandardButton, const char *> texts[] = {
+        {QMessageBox::Yes, "是"},         {QMessageBox::No, "否"},   {QMessageBox::YesToAll, "全部是"},
+        {QMessageBox::NoToAll, "全部否"}, {QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"}};
+    for (const auto &[button, caption] : texts)
+        if (QAbstractButton *b = box.button(button))
+            b->setText(QString::fromUtf8(caption));
+    const auto answer = QMessageBox::StandardButton(box.exec());
     for (const auto &[ours, theirs] : map)
         if (answer == theirs)
             return ours;

@@ -25,6 +25,14 @@ namespace {
 
 constexpr int kValueRole = Qt::UserRole;
 
+// A label whose Alt+letter goes to the field it names (without a buddy the "&" would show as typed).
+QLabel *buddyLabel(const QString &text, QWidget *buddy)
+{
+    auto *label = new QLabel(text);
+    label->setBuddy(buddy);
+    return label;
+}
+
 // The four styles of the style list, as Font::Style bits.
 const std::pair<const char16_t *, int> kStyles[] = {
     {u"常规", 0}, {u"粗体", Font::Bold}, {u"斜体", Font::Italic}, {u"粗斜体", Font::Bold | Font::Italic}};
@@ -137,7 +145,7 @@ FontDialog::FontDialog(const FontChoice &current, QWidget *parent) : QDialog(par
     auto *effectsLayout = new QGridLayout(effects);
     effectsLayout->addWidget(m_strikeOut, 0, 0, 1, 2);
     effectsLayout->addWidget(m_underline, 1, 0, 1, 2);
-    effectsLayout->addWidget(new QLabel(QStringLiteral("颜色(&C):")), 2, 0, 1, 2);
+    effectsLayout->addWidget(buddyLabel(QStringLiteral("颜色(&C):"), m_color), 2, 0, 1, 2);
     effectsLayout->addWidget(m_color, 3, 0);
     effectsLayout->addWidget(other, 3, 1);
     auto *sample = new QGroupBox(QStringLiteral("示例"));
@@ -154,16 +162,16 @@ FontDialog::FontDialog(const FontChoice &current, QWidget *parent) : QDialog(par
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("字体(&F):")), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("字形(&Y):")), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("大小(&S):")), 0, 2);
+    grid->addWidget(buddyLabel(QStringLiteral("字体(&F):"), m_name), 0, 0);
+    grid->addWidget(buddyLabel(QStringLiteral("字形(&Y):"), m_styles), 0, 1);
+    grid->addWidget(buddyLabel(QStringLiteral("大小(&S):"), m_size), 0, 2);
     grid->addWidget(m_name, 1, 0);
     grid->addWidget(m_families, 2, 0, 2, 1);
     grid->addWidget(m_styles, 1, 1, 3, 1);
     grid->addWidget(m_size, 1, 2);
     grid->addWidget(effects, 4, 0);
     grid->addWidget(sample, 4, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("字符集(&R):")), 5, 1);
+    grid->addWidget(buddyLabel(QStringLiteral("字符集(&R):"), m_charset), 5, 1);
     grid->addWidget(m_charset, 5, 2);
     grid->addWidget(buttons, 6, 0, 1, 3);
     grid->setColumnStretch(0, 3);

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QVBoxLayout>
 
 namespace vorn {
@@ -29,6 +30,7 @@ namespace vorn {
 namespace {
 
 constexpr int kMaxSide = 256;
+const QString kBoundsKey = QStringLiteral("Property Editors/Image List Editor/Bounds");
 constexpr int kPreview = 24;
 
 QIcon preview(const QImage &img)
@@ -141,7 +143,7 @@ ImageListEditor::ImageListEditor(const CustomImageList &component, Apply apply, 
     fillColorBox(m_fill);
     fillColorBox(m_transparent);
     auto *colors = new QFormLayout;
-    colors->addRow(QStringLiteral("&Fill Color:"), m_fill);
+    colors->addRow(QStringLiteral("填充色"), m_fill);
     colors->addRow(QStringLiteral("透明色"), m_transparent);
     auto *side = new QVBoxLayout;
     side->addWidget(options);
@@ -222,10 +224,18 @@ ImageListEditor::ImageListEditor(const CustomImageList &component, Apply apply, 
     connect(m_fill, &QComboBox::activated, this, [this] { chooseColor(m_fill, true); });
     connect(m_transparent, &QComboBox::activated, this, [this] { chooseColor(m_transparent, false); });
 
+    // The window opens where and as large as it was last closed.
+    restoreGeometry(QSettings().value(kBoundsKey).toByteArray());
     m_applyButton->setEnabled(false);
     updateControls(false);
     if (m_work.count() > 0)
         selectRows({0});
+}
+
+void ImageListEditor::done(int result)
+{
+    QSettings().setValue(kBoundsKey, saveGeometry());
+    QDialog::done(result);
 }
 
 std::vector<int> ImageListEditor::selectedRows() const

@@ -46,6 +46,8 @@ public:
     // Takes the colour of the current image's pixel at `pos` (in the image) as the transparent colour of
     // the selected images, as pressing or dragging the mouse on the current image does.
     void pickTransparent(QPoint pos);
+    // Remembers the window's bounds for the next opening, whichever way it closes.
+    void done(int result) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -86,12 +86,14 @@ PropertyGrid::PropertyGrid(QWidget *parent) : QWidget(parent), m_settings(inspec
     m_settings.write = [this](const std::vector<Persistent *> &targets, const QString &path, const Value &v) {
         if (!m_doc)
             throw Error(QStringLiteral("no document"));
-        m_doc->setProperty(asComponents(targets), path, v);
+        m_doc->setProperty(asComponents(targets), path, v,
+                           targets.empty() ? QString() : writeStepText(*targets.front(), path));
     };
     m_settings.writeData = [this](const std::vector<Persistent *> &targets, const QString &path, const QByteArray &b) {
         if (!m_doc)
             throw Error(QStringLiteral("no document"));
-        m_doc->setPicture(asComponents(targets), path, b);
+        m_doc->setPicture(asComponents(targets), path, b,
+                          targets.empty() ? QString() : writeStepText(*targets.front(), path));
     };
 }
 
@@ -365,7 +367,7 @@ void PropertyGrid::runDialog(Row &row)
             return;
         // One step for the whole font, whatever parts of it changed.
         write(row, [&] {
-            m_doc->asOneStep(QStringLiteral("修改 %1").arg(ed.displayName()), [&] {
+            m_doc->asOneStep(writeStepText(*m_inspected.front(), ed.path()), [&] {
                 for (const auto &[part, value] : changes)
                     m_doc->setProperty(m_inspected, ed.path() + u'.' + part, value);
             });

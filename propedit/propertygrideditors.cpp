@@ -157,6 +157,22 @@ const EditorRegistry &inspectorRegistry()
     return registry;
 }
 
+QString writeStepText(const Persistent &target, const QString &path)
+{
+    const QString head = path.section(u'.', 0, 0);
+    if (const PropInfo *prop = target.classInfo().findProperty(head)) {
+        static const EditorSettings settings = inspectorSettings();
+        auto targets = std::make_shared<EditorTargets>();
+        targets->objects = {const_cast<Persistent *>(&target)}; // only asked for its name, never written
+        targets->settings = &settings;
+        targets->registry = &inspectorRegistry();
+        if (auto editor = inspectorRegistry().make(targets, *prop, target, head);
+            editor && inspectorShowsRow(editor->displayName()))
+            return QStringLiteral("修改 %1").arg(editor->displayName());
+    }
+    return QStringLiteral("修改 %1").arg(path);
+}
+
 EditorSettings inspectorSettings()
 {
     EditorSettings s;

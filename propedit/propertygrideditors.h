@@ -16,6 +16,10 @@ EditorSettings inspectorSettings();
 // True when the inspector shows a row of this display name.
 bool inspectorShowsRow(const QString &displayName);
 
+// The undo step text of a write to `path` of `target`: "修改" and the name the inspector shows for the
+// property (a font's parts under the font's row), else the path. Both docks name their steps this way.
+QString writeStepText(const Persistent &target, const QString &path);
+
 // The four texts of the link kinds of a link button, in kind order.
 QStringList urlKindTexts();
 

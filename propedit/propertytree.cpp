@@ -6,13 +6,13 @@
 #include "propedit/designtimeeditors.h"
 #include "propedit/editorservices.h"
 
-#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -43,15 +43,9 @@ PropertyTree::PropertyTree(PropertiesManager &manager, PropertiesManager::Page p
             m_focused.prepend(n->editor->prop().name);
         showEditor(now);
     });
-    // One click on a value starts editing it, as in the inspector; Ctrl+click on a reference selects the
-    // component it names.
+    // One click on a value starts editing it, as in the inspector (Ctrl+click on a reference: see eventFilter).
+    m_tree->viewport()->installEventFilter(this);
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int column) {
-        if ((QApplication::keyboardModifiers() & Qt::ControlModifier) && m_selectReference)
-            if (PropertyNode *node = nodeOf(item); node && dynamic_cast<ComponentReferenceEditor *>(node->editor.get()))
-                if (auto *target = dynamic_cast<Component *>(node->editor->value().toObject())) {
-                    m_selectReference(target);
-                    return;
-                }
         if (column != 1 || item != m_editorItem || !m_editor)
             return;
         if (auto *edit = m_editor->findChild<QLineEdit *>(); edit && !edit->isReadOnly()) {
@@ -142,6 +136,22 @@ void PropertyTree::refreshValues()
     }
 }
 
+bool PropertyTree::eventFilter(QObject *watched, QEvent *event)
+{
+    // Ctrl+click on a component reference row selects the component it names, instead of editing the row.
+    if (watched == m_tree->viewport() && event->type() == QEvent::MouseButtonPress && m_selectReference) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier))
+            if (PropertyNode *node = nodeOf(m_tree->itemAt(mouse->position().toPoint()));
+                node && dynamic_cast<ComponentReferenceEditor *>(node->editor.get()))
+                if (auto *target = dynamic_cast<Component *>(node->editor->value().toObject())) {
+                    m_selectReference(target);
+                    return true;
+                }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 QTreeWidgetItem *PropertyTree::itemAt(const QString &path) const
 {
     QTreeWidgetItem *found = nullptr;
@@ -191,11 +201,10 @@ bool PropertyTree::write(PropertyNode &node, const std::function<void()> &action
     try {
         action();
     } catch (const Error &e) {
-        reportProblem(this, e.message());
+        reportProblem(this, QStringLiteral("%1：%2").arg(node.editor->displayName(), e.message())); // which row
         refreshValues();
         return false;
     }
-    Q_UNUSED(node);
     m_manager.refreshValues(); // both pages: an event row may show a value a property row changed
     return true;
 }

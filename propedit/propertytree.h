@@ -22,7 +22,8 @@ public:
     // How an editor's dialog is run (colour, font, picture, collection); set by the window that shows
     // the tree. Without it the editor's own `edit` runs.
     void setDialogRunner(std::function<void(PropertyEditor &, QWidget *)> runner) { m_runDialog = std::move(runner); }
-    // What Ctrl+click on a component reference row does with the component it names (the designer selects it).
+    // What Ctrl+click on a component reference row does with the component it names (the designer selects it;
+    // the rows are rebuilt by that, so the selector must not change the selection before it returns).
     void setReferenceSelector(std::function<void(Component *)> select) { m_selectReference = std::move(select); }
 
     QTreeWidget *tree() const { return m_tree; }
@@ -37,6 +38,9 @@ public:
     void editKey(QChar key) override;
     void refreshValues() override;
     PropertyNode *currentRow() const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void addItems(QTreeWidgetItem *parent, const std::vector<std::unique_ptr<PropertyNode>> &nodes);

@@ -32,13 +32,18 @@ Answer show(QWidget *parent, Kind kind, const QString &caption, const QString &t
         std |= QMessageBox::Yes;
     if (buttons & NoButton)
         std |= QMessageBox::No;
+    if (buttons & YesToAllButton)
+        std |= QMessageBox::YesToAll;
+    if (buttons & NoToAllButton)
+        std |= QMessageBox::NoToAll;
     const QMessageBox::Icon icon = kind == Kind::Error      ? QMessageBox::Critical
                                    : kind == Kind::Warning  ? QMessageBox::Warning
                                    : kind == Kind::Question ? QMessageBox::Question
                                                             : QMessageBox::Information;
     QMessageBox box(icon, caption, text, std, parent);
     const std::pair<QMessageBox::StandardButton, const char *> texts[] = {
-        {QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"}, {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"}};
+        {QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"},     {QMessageBox::Yes, "是"},
+        {QMessageBox::No, "否"},   {QMessageBox::YesToAll, "全部是"}, {QMessageBox::NoToAll, "全部否"}};
     for (const auto &[button, text] : texts)
         if (QAbstractButton *b = box.button(button))
             b->setText(QString::fromUtf8(text));
@@ -49,6 +54,10 @@ Answer show(QWidget *parent, Kind kind, const QString &caption, const QString &t
         return Answer::No;
     case QMessageBox::Cancel:
         return Answer::Cancel;
+    case QMessageBox::YesToAll:
+        return Answer::YesToAll;
+    case QMessageBox::NoToAll:
+        return Answer::NoToAll;
     default:
         return Answer::Ok;
     }
@@ -90,6 +99,13 @@ QString openFileName(QWidget *parent, const QString &caption, const QString &sta
     if (fileHandler())
         return fileHandler()(FileKind::Open, caption, start, filter);
     return QFileDialog::getOpenFileName(parent, caption, start, filter);
+}
+
+QStringList openFileNames(QWidget *parent, const QString &caption, const QString &start, const QString &filter)
+{
+    if (fileHandler())
+        return fileHandler()(FileKind::OpenMany, caption, start, filter).split(u'\n', Qt::SkipEmptyParts);
+    return QFileDialog::getOpenFileNames(parent, caption, start, filter);
 }
 
 QString saveFileName(QWidget *parent, const QString &caption, const QString &start, const QString &filter,

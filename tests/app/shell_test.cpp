@@ -10,11 +10,14 @@
 #include "app/hotkeydialog.h"
 #include "app/skinformview.h"
 #include "app/skinrecovery.h"
+#include "designer/formdesigner.h"
+#include "designer/skindocument.h"
 #include "framework/error.h"
 #include "launcherlist/serverlistfile.h"
 #include "listeditor/serverlisteditor.h"
 #include "platform/fileassociation.h"
 #include "platform/shortcut.h"
+#include "propedit/propertygrid.h"
 #include "skin/channeloptions.h"
 #include "skin/launcherform.h"
 #include "skin/skinfile.h"
@@ -398,6 +401,25 @@ TEST_F(Frame, ProgramDocumentsOpenAListInTheModalListEditor)
                   EXPECT_EQ(editor->homeURL->text(), QStringLiteral("http://home.example/"));
                   editor->close();
               });
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(Frame, GoingToAnotherTabWritesTheValueTypedInTheOneLeft)
+{
+    MainWindow &w = makeWindow(QString(), defaultSkinFile());
+    start();
+    ASSERT_EQ(w.documents().size(), 2);
+    auto *loaded = qobject_cast<SkinFormView *>(w.documents()[1]);
+    ASSERT_EQ(w.documentArea()->currentSubWindow()->widget(), loaded);
+    loaded->designer().selectOnly(loaded->form());
+    auto *width = qobject_cast<QLineEdit *>(loaded->inspector().editorOf(QStringLiteral("宽")));
+    ASSERT_TRUE(width);
+    width->setText(QStringLiteral("432")); // typed; the row was never left
+    w.documentArea()->setActiveSubWindow(w.documentArea()->subWindowList(QMdiArea::CreationOrder)[0]);
+    QTest::qWait(20);
+    EXPECT_EQ(w.documentArea()->currentSubWindow()->widget(), w.documents()[0]);
+    EXPECT_EQ(loaded->form()->width(), 432);
+    EXPECT_TRUE(loaded->document().isModified());
     EXPECT_TRUE(boxes.shown.empty());
 }
 

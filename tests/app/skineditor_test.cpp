@@ -10,6 +10,7 @@
 #include "designer/componentpalette.h"
 #include "designer/formdesigner.h"
 #include "designer/skindocument.h"
+#include "propedit/editorservices.h"
 #include "propedit/propertygrid.h"
 #include "shelltestutil.h"
 #include "skin/channeloptions.h"
@@ -157,6 +158,32 @@ TEST_F(SkinEditor, AValueTypedButNotConfirmedIsWrittenOrRefusedBeforeCloseSavePr
         view->command(QString::fromUtf8(command))->trigger();
         EXPECT_EQ(view->form()->width(), 430) << command;
         view->document().undoStack()->undo();
+    }
+}
+
+TEST_F(SkinEditor, EditorWindowsChooseSeveralFilesAndAnswerForAllThroughTheDialogService)
+{
+    // The image list editor's 增加... takes several files at once.
+    dialogs::setFileHandler([](dialogs::FileKind kind, const QString &, const QString &, const QString &) {
+        return kind == dialogs::FileKind::OpenMany ? QStringLiteral("/a.png\n/b.png") : QStringLiteral("/one.png");
+    });
+    EXPECT_EQ(chooseFiles(view.get(), false, QStringLiteral("添加图片"), QStringLiteral("图片 (*.png)"), true),
+              (QStringList{QStringLiteral("/a.png"), QStringLiteral("/b.png")}));
+    EXPECT_EQ(chooseFiles(view.get(), false, QStringLiteral("添加图片"), QStringLiteral("图片 (*.png)"), false),
+              QStringList{QStringLiteral("/one.png")});
+    // Its question for several files offers Yes-to-all and No-to-all, and each answer comes back.
+    const int four = EditorServices::Yes | EditorServices::No | EditorServices::YesToAll | EditorServices::NoToAll;
+    const std::pair<dialogs::Answer, int> answers[] = {{dialogs::Answer::Yes, EditorServices::Yes},
+                                                       {dialogs::Answer::No, EditorServices::No},
+                                                       {dialogs::Answer::YesToAll, EditorServices::YesToAll},
+                                                       {dialogs::Answer::NoToAll, EditorServices::NoToAll}};
+    for (const auto &[answer, expected] : answers) {
+        boxes.shown.clear();
+        boxes.answers = {answer};
+        EXPECT_EQ(askQuestion(view.get(), QStringLiteral("分割吗?"), four), expected);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].buttons,
+                  dialogs::YesButton | dialogs::NoButton | dialogs::YesToAllButton | dialogs::NoToAllButton);
     }
 }
 

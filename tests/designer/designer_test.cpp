@@ -13,6 +13,7 @@
 #include "framework/error.h"
 #include "framework/propertyaccess.h"
 #include "framework/textform.h"
+#include "propedit/propertygrideditors.h"
 #include "qtprint.h"
 #include "skin/launcherclasses.h"
 #include "skin/launchercontrols.h"
@@ -23,6 +24,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPointer>
@@ -600,6 +602,17 @@ TEST_F(Designer, HandleResizeNudgesAndLayoutAreUndoneStepByStep)
     EXPECT_FALSE(doc.isModified());
 }
 
+TEST_F(Designer, DeleteWithCtrlOrShiftDeletesToo)
+{
+    for (Qt::KeyboardModifiers mods :
+         {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        click("CloseBtn");
+        key(Qt::Key_Delete, mods);
+        EXPECT_EQ(find(doc, "CloseBtn"), nullptr) << int(mods);
+        doc.undoStack()->undo();
+    }
+}
+
 TEST_F(Designer, DeleteAndUndoBringBackPicturesAndSelection)
 {
     const QString before = dump(*doc.form());
@@ -646,6 +659,48 @@ TEST_F(Designer, CopyPasteThroughTheClipboardAndTheFormIsNeverCopied)
     key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(dump(*doc.form()), before);
+}
+
+TEST_F(Designer, PasteStepsAsideOnlyWhereTheCopiesCameFrom)
+{
+    auto pasted = [&] {
+        EXPECT_EQ(designer->selection().size(), 1u);
+        auto *c = designer->selection().empty() ? nullptr : dynamic_cast<Control *>(designer->selection().front());
+        return c ? std::pair(c->parent(), c->boundsRect()) : std::pair<WinControl *, QRect>();
+    };
+    click("StartBtn"); // at (10, 10) on the form
+    key(Qt::Key_C, Qt::ControlModifier);
+    const int steps = doc.undoStack()->count();
+    struct Case {
+        QRect expected;
+    } repeated[] = {{{18, 18, 40, 20}}, {{26, 26, 40, 20}}, {{34, 34, 40, 20}}};
+    for (const Case &c : repeated) {
+        key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(pasted(), (std::pair<WinControl *, QRect>(doc.form(), c.expected)));
+    }
+    EXPECT_EQ(doc.undoStack()->count(), steps + 3); // each paste, moved aside, is one step
+    doc.undoStack()->undo();
+    key(Qt::Key_V, Qt::ControlModifier); // the place the undone copy had is free again
+    EXPECT_EQ(pasted().second, QRect(34, 34, 40, 20));
+
+    // Copied from inside the tree, pasted onto the form: another parent, the place kept.
+    click("Inner");
+    key(Qt::Key_C, Qt::ControlModifier);
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(pasted(), (std::pair<WinControl *, QRect>(doc.form(), QRect(5, 5, 60, 20))));
+
+    // Another skin holding a button at the same place: the copy keeps its place there too.
+    click("StartBtn");
+    key(Qt::Key_C, Qt::ControlModifier);
+    SkinDocument other;
+    fill(*other.form());
+    DesignCanvas host;
+    host.showForm(other.form()->widget());
+    FormDesigner second(other);
+    second.beginDesign(&host);
+    second.pasteSelection();
+    ASSERT_EQ(second.selection().size(), 1u);
+    EXPECT_EQ(dynamic_cast<Control *>(second.selection().front())->boundsRect(), QRect(10, 10, 40, 20));
 }
 
 TEST_F(Designer, RubberBandSelectsTheTouchedChildren)
@@ -736,16 +791,38 @@ TEST_F(Designer, VerbMenuAndItsDialogsAreUndoableSteps)
     EXPECT_EQ(find(doc, "StartBtn")->boundsRect().size(), QSize(40, 20));
     EXPECT_EQ(find(doc, "CloseBtn")->boundsRect().size(), QSize(40, 20));
     EXPECT_EQ(doc.undoStack()->count(), 1);
+    // A given value that is empty, zero or no number is told in the inspector's words for a bad whole
+    // number, naming the field, and nothing is applied (the width not either).
+    QStringList messages;
+    designer->setMessageReporter([&](const QString &m) { messages << m; });
+    const QString notInteger = inspectorSettings().notInteger;
+    struct SizeCase {
+        const char *width, *height, *field, *typed;
+    } sizeCases[] = {{"30", "", "高", ""}, {"0", "30", "宽", "0"}, {"", "", "宽", ""}, {"4x", "30", "宽", "4x"}};
     size.setModes(3, 3);
-    size.setValues(QStringLiteral("30"), QString());
-    EXPECT_FALSE(size.apply()); // the height is no number: the width is not applied either
+    for (const SizeCase &c : sizeCases) {
+        messages.clear();
+        size.setValues(QString::fromUtf8(c.width), QString::fromUtf8(c.height));
+        EXPECT_FALSE(size.apply()) << c.width << "/" << c.height;
+        EXPECT_EQ(messages,
+                  QStringList{QString::fromUtf8(c.field) + u'：' + notInteger.arg(QString::fromUtf8(c.typed))})
+            << c.width << "/" << c.height;
+    }
     EXPECT_EQ(doc.undoStack()->count(), 1);
 
-    designer->selectOnly(find(doc, "Tree")); // a container: its windowed children
+    // A container: its windowed children whose tab order the skin keeps, numbered; an edit box keeps none,
+    // and the dialog says so.
+    place<TuServerCombobox>(*static_cast<WinControl *>(find(doc, "Tree")), *doc.form(), "Server", {5, 40, 60, 20});
+    designer->selectOnly(find(doc, "Tree"));
     TabOrderDialog tabs(*designer);
     ASSERT_EQ(tabs.list()->count(), 1);
+    EXPECT_EQ(tabs.list()->item(0)->text(), QStringLiteral("0:  Server"));
+    EXPECT_FALSE(tabs.note()->isHidden());
+    EXPECT_TRUE(tabs.note()->text().startsWith(QStringLiteral("Inner "))) << tabs.note()->text().toStdString();
     designer->selectOnly(find(doc, "Inner")); // a child without children: its container's children
     EXPECT_EQ(tabOrderControls(*designer).size(), 1u);
+    designer->selectOnly(find(doc, "Info")); // a control without a window: its container's children
+    EXPECT_EQ(tabOrderControls(*designer), std::vector<WinControl *>{static_cast<WinControl *>(find(doc, "Tree"))});
 
     click("Info", Qt::RightButton);
     ASSERT_TRUE(designer->verbMenu());
@@ -775,13 +852,14 @@ TEST_F(Designer, TabOrderAppliesAsOneStepAndTwoControlsGetNoZOrderMenu)
         QStringList out;
         for (int i = 0; i < tabs.list()->count(); ++i)
             out << tabs.list()->item(i)->text();
-        return out.join(u' ');
+        return out.join(u'|');
     };
-    ASSERT_EQ(listed(), QStringLiteral("Tree Account"));
+    ASSERT_EQ(listed(), QStringLiteral("0:  Tree|1:  Account"));
+    EXPECT_TRUE(tabs.note()->isHidden()); // every child keeps its order
     tabs.list()->setCurrentRow(1);
     tabs.moveCurrent(-1);
     tabs.moveCurrent(-1); // already first: nothing moves
-    ASSERT_EQ(listed(), QStringLiteral("Account Tree"));
+    ASSERT_EQ(listed(), QStringLiteral("0:  Account|1:  Tree"));
     tabs.apply();
     auto order = [&](const char *name) { return static_cast<WinControl *>(find(doc, name))->tabOrder(); };
     EXPECT_EQ(std::vector<int>({order("Account"), order("Tree")}), std::vector<int>({0, 1}));

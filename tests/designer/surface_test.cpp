@@ -124,6 +124,16 @@ TEST_F(Surface, ExactFitNeedsNoBarsAndScrollingMovesByTheStatedSteps)
     canvas->setShowRuler(false); // the form moves up and left, and scrolling starts again at the top
     EXPECT_EQ(surface.scrollPosition(), QPoint(0, 0));
     EXPECT_EQ(form.widget()->pos(), QPoint(8, 8));
+    // Without the frame the form sits at the corner and no room is kept for the frame; the form's edge
+    // still resizes it.
+    const QSize framed = canvas->contentSize();
+    canvas->setShowFrame(false);
+    EXPECT_EQ(form.widget()->pos(), QPoint(0, 0));
+    EXPECT_EQ(canvas->contentSize(), framed - QSize(8, 8));
+    canvas->setShowRuler(true);
+    EXPECT_EQ(form.widget()->pos(), QPoint(DesignCanvas::kRulerWidth, DesignCanvas::kRulerHeight));
+    canvas->setShowFrame(true);
+    EXPECT_EQ(form.widget()->pos(), QPoint(DesignCanvas::kRulerWidth + 8, DesignCanvas::kRulerHeight + 8));
 }
 
 TEST_F(Surface, AStandInSitsAtTheDesignPositionAndADragStoresItsPlace)

@@ -156,27 +156,25 @@ TEST(DesignTimeEditors, ValueTextsAndRefusalsUnderBothFamilies)
     struct Case {
         const char *property;
         std::function<void(TProbe &)> setup;
-        const char *text;         // typed; null: only the shown text is checked
-        const char *shown;        // the value text afterwards
-        const char *error;        // the refusal in the design-time family (English)
-        const char *zh = nullptr; // and in the inspector's, which speaks Chinese
+        const char *text;  // typed; null: only the shown text is checked
+        const char *shown; // the value text afterwards
+        const char *error; // the refusal, in either family (both speak Chinese)
     };
     const Case cases[] = {
         {"Count", [](TProbe &p) { p.count = 4294967295LL; }, nullptr, "4294967295", nullptr},
-        {"Count", nullptr, "-1", "0", "Value must be between 0 and 4294967295", "数值必须在 0 和 4294967295 之间"},
-        {"Level", nullptr, "12abc", "0", "'12abc' is not a valid integer value", "“12abc”不是有效的整数。"},
+        {"Count", nullptr, "-1", "0", "数值必须在 0 和 4294967295 之间"},
+        {"Level", nullptr, "12abc", "0", "“12abc”不是有效的整数。"},
         {"Letter", nullptr, nullptr, "#32", nullptr},
         {"Letter", nullptr, "#65", "A", nullptr},
         {"Letter", [](TProbe &p) { p.letter = 66; }, "", "#0", nullptr},
-        {"Letter", nullptr, "AB", "#32", "Invalid property value", "无效的属性值"},
+        {"Letter", nullptr, "AB", "#32", "无效的属性值"},
         {"Styles", nullptr, nullptr, "[]", nullptr},
         {"Styles", [](TProbe &p) { p.styles = 5; }, nullptr, "[fsBold,fsUnderline]", nullptr},
         {"Align", [](TProbe &p) { p.align = 99; }, nullptr, "alCustom", nullptr},
-        {"Ratio", nullptr, "abc", "0", "'abc' is not a valid floating point value", "“abc”不是有效的数字"},
+        {"Ratio", nullptr, "abc", "0", "“abc”不是有效的数字"},
         {"ShortCut", nullptr, nullptr, "(None)", nullptr},
         {"ShortCut", nullptr, "ctrl+q", "Ctrl+Q", nullptr},
-        {"ShortCut", [](TProbe &p) { p.shortCut = 0x4051; }, "Ctrl+Foo", "Ctrl+Q", "Invalid property value",
-         "无效的属性值"},
+        {"ShortCut", [](TProbe &p) { p.shortCut = 0x4051; }, "Ctrl+Foo", "Ctrl+Q", "无效的属性值"},
         {"ShortCut", [](TProbe &p) { p.shortCut = 0x4051; }, "(none)", "(None)", nullptr},
         {"ModalResult", [](TProbe &p) { p.modal = 12; }, nullptr, "12", nullptr},
         {"ModalResult", nullptr, "mrclose", "mrClose", nullptr},
@@ -199,7 +197,7 @@ TEST(DesignTimeEditors, ValueTextsAndRefusalsUnderBothFamilies)
             const int steps = f.doc.undoStack()->count();
             if (c.text) {
                 if (c.error) {
-                    const QString want = QString::fromUtf8(designTime ? c.error : c.zh);
+                    const QString want = QString::fromUtf8(c.error);
                     try {
                         e->setValueText(QString::fromLatin1(c.text));
                         ADD_FAILURE() << "accepted";

@@ -180,7 +180,7 @@ TEST_F(Windows, CollectionEditorEditsTheEmbeddedFilesOneUndoStepEach)
 {
     CollectionEditor *editor = openFiles();
     ASSERT_TRUE(editor);
-    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Editing LoginForm.EmbeddedFiles"));
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("编辑 LoginForm.EmbeddedFiles"));
     EXPECT_EQ(openFiles(), editor); // one window per property
     Collection &files = *doc.form()->embeddedFiles();
     for (const char *path : {"a.dat", "b.dat"}) {
@@ -395,11 +395,30 @@ TEST_F(Windows, TheEnglishDockFollowsTheSelectionAndStartsHidden)
     EXPECT_EQ(editors->dockAction()->text(), QStringLiteral("属性(英文)"));
     Component *info = doc.form()->findComponent(QStringLiteral("Info"));
     designer->selectOnly(info);
+    dock.show();
     PropertyTree *rows = dock.page(PropertiesManager::Properties);
     EXPECT_EQ(rows->valueOf(QStringLiteral("Name")), QStringLiteral("Info"));
     EXPECT_TRUE(rows->commit(QStringLiteral("Caption"), QStringLiteral("说明")));
     EXPECT_EQ(readProperty(*info, QStringLiteral("Caption")).toString(), QStringLiteral("说明"));
     EXPECT_TRUE(dock.page(PropertiesManager::Events)->tree()->topLevelItemCount() > 0);
+
+    // Ctrl+click on a reference row selects the component it names; a plain click does not.
+    Component *button = doc.form()->findComponent(QStringLiteral("StartBtn"));
+    writeProperty(*button, QStringLiteral("CustomHint"), Value(static_cast<Persistent *>(info)));
+    designer->selectOnly(button);
+    QTreeWidget *tree = rows->tree();
+    QTreeWidgetItem *hint = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (tree->topLevelItem(i)->text(0) == QLatin1String("CustomHint"))
+            hint = tree->topLevelItem(i);
+    ASSERT_TRUE(hint);
+    const QPoint at = tree->visualItemRect(hint).center() - QPoint(tree->columnWidth(0) / 2, 0);
+    for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, mods, at);
+        QApplication::processEvents();
+        ASSERT_EQ(designer->selection().size(), 1u);
+        EXPECT_EQ(designer->selection().front(), mods ? info : button) << int(mods);
+    }
     // The component goes: the dock lets go of it before anything reads it.
     designer->deleteSelection();
     EXPECT_TRUE(dock.manager().selection().empty() ||

@@ -187,3 +187,17 @@ TEST(ImageListEditor, TooLargeListsAreRefusedAndTheVerbOpensTheEditor)
     EXPECT_FALSE(ImageListEditor::edit(*e.list, nullptr, nullptr));
     EXPECT_EQ(e.reports, QStringList{QStringLiteral("图片长宽不可超过256")});
 }
+
+TEST(ImageListEditor, TheWindowOpensWithTheBoundsItLastClosedWith)
+{
+    Editor e;
+    QRect closed;
+    {
+        auto ed = e.open();
+        ed->setGeometry(120, 90, 700, 420);
+        closed = ed->geometry();
+        ed->reject(); // closed any way: Esc, the title bar's button, 取消 or 确定
+    }
+    auto again = e.open();
+    EXPECT_EQ(again->geometry(), closed);
+}

@@ -19,6 +19,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSettings>
@@ -132,7 +133,7 @@ TEST(EditorCore, OneTableUnderBothFamiliesSettings)
         int limit;
     };
     Family families[] = {{"inspector", inspectorSettings(), "“12x”不是有效的整数。", "255", 255},
-                         {"design time", designTimeSettings(), "'12x' is not a valid integer value", "clRed", 2047}};
+                         {"design time", designTimeSettings(), "“12x”不是有效的整数。", "clRed", 2047}};
     for (Family &f : families) {
         f.settings.write = [&](const std::vector<Persistent *> &t, const QString &path, const Value &v) {
             doc.setProperty(asComponents(t), path, v);
@@ -214,7 +215,9 @@ TEST_F(Inspector, RefusedValuesKeepTheObjectAndTheModifiedFlag)
     const Case refused[] = {
         {label, "左边距", "12x", "左边距：“12x”不是有效的整数。"},
         {doc.form(), "透明度", "300", "透明度：数值必须在 0 和 255 之间"},
-        {label, "名称", "two words", "名称：\"two words\" is not a valid component name"},
+        {label, "名称", "two words",
+         "名称：“two words”不是有效的组件名称（以字母或下划线开头，只含字母、数字和下划线）"},
+        {label, "名称", "Link", "名称：已经有名为“Link”的组件"},
         {link, "功能链接类型", "访问别处", "功能链接类型：无效的属性值"},
     };
     for (const Case &c : refused) {
@@ -446,4 +449,52 @@ TEST_F(Inspector, ACheckBoxShowsAThirdStateWhileTheComponentsDiffer)
     EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
     grid.inspect({b});
     EXPECT_EQ(qobject_cast<QCheckBox *>(grid.editorOf(QStringLiteral("拉伸")))->checkState(), Qt::Unchecked);
+}
+
+TEST_F(Inspector, UndoStepsNameTheRowTheInspectorShowsFromEitherDock)
+{
+    auto *label = place<TuLable>(*doc.form(), "Lab");
+    auto *image = place<TuImage>(*doc.form(), "Img");
+    doc.form()->widget();
+    const EditorSettings english = designTimeSettings(&doc, nullptr);
+    struct Case {
+        Component *target;
+        bool inspector; // through the inspector's row, else through the English dock's write
+        const char *path, *text, *step;
+    } cases[] = {
+        {label, true, "宽", "77", "修改 宽"},
+        {label, true, "顶边距", "3", "修改 顶边距"},
+        {doc.form(), true, "背景色", "$000000FF", "修改 背景色"},
+        {image, true, "居中显示", "True", "修改 居中显示"},
+        {label, false, "Width", "88", "修改 宽"},
+        {label, false, "Font.Height", "-14", "修改 字体设置"}, // a font's part under the font's row
+        {label, false, "Hint", "tip", "修改 Hint"},            // no inspector row: the published name
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString path = QString::fromUtf8(c.path), text = QString::fromUtf8(c.text);
+        if (c.inspector) {
+            grid.inspect({c.target});
+            ASSERT_TRUE(grid.commit(path, text));
+        } else {
+            const PropInfo *prop = resolveProperty(*c.target, path).prop;
+            english.write({c.target}, path,
+                          prop->type->kind == TypeKind::String ? Value(text) : Value(std::int64_t(text.toLongLong())));
+        }
+        EXPECT_EQ(doc.undoStack()->undoText(), QString::fromUtf8(c.step));
+    }
+}
+
+TEST(FontDialogLabels, EveryMnemonicLabelNamesItsField)
+{
+    FontChoice choice;
+    choice.name = QStringLiteral("宋体");
+    FontDialog dialog(choice);
+    int mnemonics = 0;
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        if (label->text().contains(u'&')) {
+            ++mnemonics;
+            EXPECT_TRUE(label->buddy()) << label->text().toStdString(); // else the "&" shows as typed
+        }
+    EXPECT_GE(mnemonics, 5);
 }

@@ -28,6 +28,7 @@ using namespace vorn;
 struct Box {
     dialogs::Kind kind;
     QString caption, text;
+    int buttons = 0;
 };
 
 // Records every message box and answers the questions from a script (Yes when the script is empty).
@@ -37,8 +38,8 @@ struct Boxes {
 
     void install()
     {
-        dialogs::setHandler([this](dialogs::Kind kind, const QString &caption, const QString &text, int) {
-            shown.push_back({kind, caption, text});
+        dialogs::setHandler([this](dialogs::Kind kind, const QString &caption, const QString &text, int buttons) {
+            shown.push_back({kind, caption, text, buttons});
             if (answers.empty())
                 return kind == dialogs::Kind::Question ? dialogs::Answer::Yes : dialogs::Answer::Ok;
             const dialogs::Answer a = answers.front();
