@@ -515,8 +515,7 @@ bool CollectionCommand::mergeWith(const QUndoCommand *other)
 
 ItemPropertyCommand::ItemPropertyCommand(SkinDocument &doc, const QString &text, int target, const QString &collection,
                                          const QString &path, std::vector<int> items, const Value &value)
-    : DocumentCommand(doc, text.isEmpty() ? QStringLiteral("修改 %1").arg(path) : text), m_target(target),
-      m_collection(collection), m_path(path), m_value(value)
+    : DocumentCommand(doc, text), m_target(target), m_collection(collection), m_path(path), m_value(value)
 {
     for (int index : items)
         m_entries.push_back({index, {}, {}});

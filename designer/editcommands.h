@@ -166,7 +166,6 @@ public:
         PropertySnapshot before, after;
     };
     // `value`: references as names, like PropertyCommand.
-    // An empty `text` names the step after the path.
     ItemPropertyCommand(SkinDocument &doc, const QString &text, int target, const QString &collection,
                         const QString &path, std::vector<int> items, const Value &value);
     int id() const override { return int(MergeId::ItemPropertyWrite); }

@@ -286,8 +286,8 @@ void SkinDocument::setItemProperty(Component *owner, const QString &collection,
             indices.push_back(item->index());
     }
     if (!indices.empty())
-        pushPrepared(m_undo, std::make_unique<ItemPropertyCommand>(*this, text, locate(owner), collection, path,
-                                                                   std::move(indices), written));
+        pushPrepared(m_undo, std::make_unique<ItemPropertyCommand>(*this, stepText(text, path), locate(owner),
+                                                                   collection, path, std::move(indices), written));
 }
 
 void SkinDocument::changeZOrder(const std::vector<Control *> &controls, bool toFront, const QString &text)
