@@ -298,26 +298,32 @@ void MouseTools::dragTo(QPoint global, bool snap)
 
 // Moving controls one by one makes the window system note, for each of them, the area it leaves and the
 // area it enters in one region to repaint; merging into a region of hundreds of pieces costs more every
-// time, so that a large selection took time growing with its square. The area the whole move touches is
-// marked first, in one piece, by growing an empty helper widget over it: every later note then falls
-// inside it and costs a containment test, and the next repaint covers that one rectangle. The helper
-// shrinks back to nothing before anything is painted.
+// time, so that a large selection took time growing with its square. When the moving controls fill most
+// of the area the move touches, that area is marked first, in one piece, by growing an empty helper widget
+// over it: every later note then falls inside it and costs a containment test, and the next repaint covers
+// that one rectangle. The helper shrinks back to nothing before anything is painted. A few controls far
+// apart keep their own small notes: one rectangle around them would repaint everything in between.
 void MouseTools::moveSelection(QPoint delta)
 {
     QWidget *area = nullptr;
     QRect touched;
+    qint64 covered = 0; // the areas the controls leave and enter, overlaps counted twice
     for (BoundsChange &b : m_moving) {
         b.after = b.before.translated(delta);
         if (QWidget *w = b.control->peer() ? b.control->peer()->widget() : nullptr) {
             if (!area)
                 area = w->parentWidget();
-            if (w->parentWidget() == area)
-                touched |= w->geometry() | b.after;
+            if (w->parentWidget() == area) {
+                const QRect swept = w->geometry() | b.after;
+                touched |= swept;
+                covered += qint64(swept.width()) * swept.height();
+            }
         }
     }
-    if (area && m_repaintMark && m_repaintMark->parentWidget() != area)
+    const bool dense = m_moving.size() > 1 && 2 * covered >= qint64(touched.width()) * touched.height();
+    if (!area || !dense || (m_repaintMark && m_repaintMark->parentWidget() != area))
         delete m_repaintMark.data();
-    if (area && !m_repaintMark) {
+    if (area && dense && !m_repaintMark) {
         m_repaintMark = new QWidget(area);
         m_repaintMark->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_repaintMark->setAttribute(Qt::WA_NoSystemBackground);
