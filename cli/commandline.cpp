@@ -5,6 +5,7 @@
 #include "cli/list_command.h"
 #include "cli/opt_command.h"
 #include "cli/skin_command.h"
+#include "cli/workingmemory.h"
 #include "vornversion.h"
 
 #include <QCoreApplication>
@@ -85,7 +86,7 @@ bool isDrawingCommand(int argc, char **argv)
 void returnBigBuffersWhenFreed()
 {
 #ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 64 << 10);
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
 #endif
 }
 

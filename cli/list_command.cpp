@@ -2,6 +2,7 @@
 
 #include "cli/cliargs.h"
 #include "cli/output.h"
+#include "cli/workingmemory.h"
 #include "crypto/ciphers.h"
 #include "framework/error.h"
 #include "launcherlist/serverlistfile.h"
@@ -81,6 +82,15 @@ bool readInput(const QString &path, qsizetype maxSize, QByteArray *bytes, QStrin
     return true;
 }
 
+// The model a command fills. A large list is tens of thousands of objects; freeing them one by one when
+// the command ends only delays the exit, at which the system takes the memory back at once. So the model
+// is left to the system (still reachable, so leak checkers do not count it).
+TServerInfo &modelOfThisRun()
+{
+    static TServerInfo *const model = new TServerInfo;
+    return *model;
+}
+
 void warn(const XmlReadReport &report)
 {
     for (const QString &note : report.notes)
@@ -98,11 +108,13 @@ int decode(QStringList argv)
     if (a.positional.size() != 1)
         return usageError("list", QStringLiteral("one list file expected"), kDecodeUsage);
     const QString path = a.positional[0];
+    keepWorkingMemory();
     QByteArray bytes;
     QString error;
     if (!readInput(path, textfile::kMaxTextFileSize, &bytes, &error))
         return fail("list", error);
     const QString text = listFileText(bytes);
+    bytes = QByteArray(); // a large list needs the memory next
     const QString noList = QStringLiteral("%1 holds no launcher list")
                                .arg(path == QLatin1String("-") ? QStringLiteral("the input") : path);
     QByteArray xml;
@@ -113,14 +125,18 @@ int decode(QStringList argv)
                 return fail("list", noList);
             xml = decodeListLayers(base64DecodeGroups(ansi::fromUnicode(list)));
         } else {
-            TServerInfo info;
-            XmlReadReport report;
-            const bool loaded = info.LoadFromText(text, &report);
-            warn(report);
-            if (!loaded)
+            // TServerInfo::LoadFromText in two steps, so that the list's XML, read, lends its memory to the
+            // output: a large list otherwise costs that much fresh memory again.
+            std::optional<QByteArray> listXml = listXmlOfText(text);
+            if (!listXml)
                 return fail("list", noList);
+            prefaultWorkingMemory(listXml->size() * 2); // what the model of a list takes, about
+            TServerInfo &info = modelOfThisRun();
+            XmlReadReport report;
+            info.loadXml(*listXml, &report);
+            warn(report);
             // On the command line lines end in LF; the list's own layout ends them in CR LF.
-            xml = writeObjectXml(info, "\n");
+            xml = writeObjectXml(info, "\n", std::move(*listXml));
         }
     } catch (const Error &e) {
         return fail("list", QStringLiteral("%1: %2").arg(path, e.message()));
@@ -143,11 +159,13 @@ int encode(const QStringList &argv)
     const QString input = a.positional[0];
     if (const QString problem = outputOverInput(output, {input}); !problem.isEmpty())
         return fail("list", problem);
+    keepWorkingMemory();
     QByteArray bytes;
     QString error;
     if (!readInput(input, kMaxListXmlSize, &bytes, &error))
         return fail("list", error);
-    TServerInfo info;
+    prefaultWorkingMemory(bytes.size() * 2); // what the model of a list takes, about
+    TServerInfo &info = modelOfThisRun();
     XmlReadReport report;
     try {
         info.loadXml(bytes, &report);
@@ -156,7 +174,8 @@ int encode(const QStringList &argv)
         return fail("list", QStringLiteral("%1: %2").arg(input, e.message()));
     }
     warn(report);
-    if (!writeOutput(output, listFileBytes(info), &error))
+    // The XML read lends its memory to the XML written.
+    if (!writeOutput(output, listFileBytes(info, std::move(bytes)), &error))
         return fail("list", error);
     return 0;
 }

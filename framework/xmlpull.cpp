@@ -6,6 +6,8 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string_view>
 
 namespace vorn {
@@ -29,6 +31,18 @@ bool isNameStart(char32_t c)
            (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD && c != 0xFEFF) ||
            (c >= 0x10000 && c <= 0xEFFFF);
 }
+
+// ASCII name characters by byte: 1 may start a name, 2 may only follow (digits, '-', '.', ':').
+constexpr auto kAsciiName = [] {
+    std::array<unsigned char, 128> t{};
+    for (int c = 'a'; c <= 'z'; ++c)
+        t[size_t(c)] = t[size_t(c - 'a' + 'A')] = 1;
+    t['_'] = 1;
+    for (int c = '0'; c <= '9'; ++c)
+        t[size_t(c)] = 2;
+    t['-'] = t['.'] = t[':'] = 2;
+    return t;
+}();
 
 bool isNameChar(char32_t c)
 {
@@ -55,23 +69,25 @@ bool isXmlChar(uint c)
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-void appendUtf8(QByteArray *out, uint c)
+// Writes the UTF-8 of c at out; returns the end.
+char *putUtf8(char *out, uint c)
 {
     if (c < 0x80) {
-        out->append(char(c));
+        *out++ = char(c);
     } else if (c < 0x800) {
-        out->append(char(0xC0 | (c >> 6)));
-        out->append(char(0x80 | (c & 0x3F)));
+        *out++ = char(0xC0 | (c >> 6));
+        *out++ = char(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out->append(char(0xE0 | (c >> 12)));
-        out->append(char(0x80 | ((c >> 6) & 0x3F)));
-        out->append(char(0x80 | (c & 0x3F)));
+        *out++ = char(0xE0 | (c >> 12));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
     } else {
-        out->append(char(0xF0 | (c >> 18)));
-        out->append(char(0x80 | ((c >> 12) & 0x3F)));
-        out->append(char(0x80 | ((c >> 6) & 0x3F)));
-        out->append(char(0x80 | (c & 0x3F)));
+        *out++ = char(0xF0 | (c >> 18));
+        *out++ = char(0x80 | ((c >> 12) & 0x3F));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
     }
+    return out;
 }
 
 bool sameIgnoringAsciiCase(QByteArrayView a, QByteArrayView b)
@@ -168,6 +184,13 @@ const char *XmlPull::charEnd(const char *p) const
             fail(QStringLiteral("Invalid XML character."));
         return p + 1;
     }
+    // Three bytes (most of the BMP, every CJK character) without the general decoder: a well-formed
+    // sequence of at least U+0800, no surrogate, not U+FFFE or U+FFFF.
+    if ((u[0] & 0xF0) == 0xE0 && m_end - p >= 3 && (u[1] & 0xC0) == 0x80 && (u[2] & 0xC0) == 0x80) {
+        const unsigned c = (u[0] & 0x0Fu) << 12 | (u[1] & 0x3Fu) << 6 | (u[2] & 0x3Fu);
+        if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF) && c < 0xFFFE)
+            return p + 3;
+    }
     const int length = utf8SequenceLength(u, m_end - p);
     if (length == 0)
         fail(QStringLiteral("Encountered incorrectly encoded content."));
@@ -198,6 +221,12 @@ QByteArrayView XmlPull::until(QByteArrayView terminator, const char *what)
 QByteArrayView XmlPull::readName()
 {
     const char *start = m_p;
+    // Names of ASCII letters, the common case, go by the table; the first other byte falls through.
+    if (m_p < m_end && static_cast<unsigned char>(*m_p) < 0x80 && kAsciiName[size_t(*m_p)] == 1) {
+        ++m_p;
+        while (m_p < m_end && static_cast<unsigned char>(*m_p) < 0x80 && kAsciiName[size_t(*m_p)] != 0)
+            ++m_p;
+    }
     while (m_p < m_end) {
         const auto *u = reinterpret_cast<const unsigned char *>(m_p);
         const int length = *u < 0x80 ? 1 : utf8SequenceLength(u, m_end - m_p);
@@ -429,7 +458,7 @@ void XmlPull::readAttributes()
             if (*m_p == '<')
                 fail(QStringLiteral("Unexpected '<'."));
             if (*m_p == '&')
-                readReference(nullptr);
+                readReference();
             else
                 m_p = charEnd(m_p);
         }
@@ -440,7 +469,16 @@ void XmlPull::readAttributes()
 void XmlPull::readEndTag()
 {
     m_p += 2;
-    m_name = readName();
+    // The end tag of the open element names it again: the bytes compared, it needs no second reading as a
+    // name when a '>' or a space follows them.
+    const qsizetype n = m_open.empty() ? 0 : m_open.back().size();
+    if (n > 0 && m_end - m_p > n && std::memcmp(m_p, m_open.back().data(), size_t(n)) == 0 &&
+        (m_p[n] == '>' || isSpace(m_p[n]))) {
+        m_name = QByteArrayView(m_p, n);
+        m_p += n;
+    } else {
+        m_name = readName();
+    }
     skipSpace();
     expect('>');
     if (m_open.empty() || m_open.back() != m_name)
@@ -448,8 +486,28 @@ void XmlPull::readEndTag()
     m_open.pop_back();
 }
 
-// At '&': appends the character the reference stands for to *out (when given).
-void XmlPull::readReference(QByteArray *out)
+// The character a reference (between '&' and ';') stands for; 0 when it stands for none.
+static uint referenceChar(QByteArrayView ref)
+{
+    if (ref.startsWith('#')) {
+        const bool hex = ref.startsWith("#x");
+        const QByteArrayView digits = ref.sliced(hex ? 2 : 1);
+        bool ok = !digits.isEmpty() && digits.size() <= 8;
+        uint c = 0;
+        for (char d : digits) {
+            const int v = d >= '0' && d <= '9'                            ? d - '0'
+                          : hex && (d | 0x20) >= 'a' && (d | 0x20) <= 'f' ? (d | 0x20) - 'a' + 10
+                                                                          : -1;
+            ok = ok && v >= 0;
+            c = c * (hex ? 16 : 10) + uint(v < 0 ? 0 : v);
+        }
+        return ok && isXmlChar(c) ? c : 0;
+    }
+    return ref == "lt" ? '<' : ref == "gt" ? '>' : ref == "amp" ? '&' : ref == "apos" ? '\'' : ref == "quot" ? '"' : 0;
+}
+
+// At '&': checks the reference and moves past it.
+void XmlPull::readReference()
 {
     const char *start = ++m_p;
     while (m_p < m_end && *m_p != ';' && m_p - start < 16 && *m_p != '<' && !isSpace(*m_p))
@@ -460,49 +518,19 @@ void XmlPull::readReference(QByteArray *out)
         fail(QStringLiteral("Expected ';', but got '%1'.").arg(QString(QLatin1Char(*m_p))));
     const QByteArrayView ref(start, m_p - start);
     ++m_p;
-    uint c = 0;
-    if (ref.startsWith('#')) {
-        const bool hex = ref.startsWith("#x");
-        const QByteArrayView digits = ref.sliced(hex ? 2 : 1);
-        bool ok = !digits.isEmpty() && digits.size() <= 8;
-        for (char d : digits) {
-            const int v = d >= '0' && d <= '9'                            ? d - '0'
-                          : hex && (d | 0x20) >= 'a' && (d | 0x20) <= 'f' ? (d | 0x20) - 'a' + 10
-                                                                          : -1;
-            ok = ok && v >= 0;
-            c = c * (hex ? 16 : 10) + uint(v < 0 ? 0 : v);
-        }
-        if (!ok || !isXmlChar(c))
-            fail(QStringLiteral("Invalid character reference."));
-    } else if (ref == "lt") {
-        c = '<';
-    } else if (ref == "gt") {
-        c = '>';
-    } else if (ref == "amp") {
-        c = '&';
-    } else if (ref == "apos") {
-        c = '\'';
-    } else if (ref == "quot") {
-        c = '"';
-    } else {
-        fail(QStringLiteral("entity references other than the predefined ones are refused"));
-    }
-    if (out)
-        appendUtf8(out, c);
+    if (referenceChar(ref) != 0)
+        return;
+    if (ref.startsWith('#'))
+        fail(QStringLiteral("Invalid character reference."));
+    fail(QStringLiteral("entity references other than the predefined ones are refused"));
 }
 
 // Text up to the next markup. Plain runs are handed out as views of the document; a text with references
-// or CRs is built in a buffer.
+// or CRs is checked first, then copied into a buffer with those replaced (never longer than the text).
 void XmlPull::readCharacters()
 {
-    const char *start = m_p, *piece = m_p;
-    bool buffered = false;
-    const auto toBuffer = [&](const char *to) {
-        if (!buffered)
-            m_textBuffer.clear();
-        buffered = true;
-        m_textBuffer.append(piece, to - piece);
-    };
+    const char *start = m_p;
+    bool plain = true;
     while (m_p < m_end) {
         const unsigned char c = static_cast<unsigned char>(*m_p);
         if (c >= 0x20 && c < 0x80 && c != '<' && c != '&' && c != ']') {
@@ -512,14 +540,11 @@ void XmlPull::readCharacters()
         if (c == '<')
             break;
         if (c == '&') {
-            toBuffer(m_p);
-            readReference(&m_textBuffer);
-            piece = m_p;
-        } else if (c == '\r') { // CR LF and a lone CR become LF
-            toBuffer(m_p);
-            m_textBuffer.append('\n');
-            m_p += m_p + 1 < m_end && m_p[1] == '\n' ? 2 : 1;
-            piece = m_p;
+            readReference();
+            plain = false;
+        } else if (c == '\r') {
+            ++m_p;
+            plain = false;
         } else if (c == ']') {
             if (at("]]>"))
                 fail(QStringLiteral("Sequence ']]>' not allowed in content."));
@@ -528,12 +553,26 @@ void XmlPull::readCharacters()
             m_p = charEnd(m_p);
         }
     }
-    if (buffered) {
-        toBuffer(m_p);
-        m_text = m_textBuffer;
-    } else {
+    if (plain) {
         m_text = QByteArrayView(start, m_p - start);
+        return;
     }
+    m_textBuffer.resize(m_p - start); // keeps the allocation from text to text
+    char *out = m_textBuffer.data();
+    for (const char *p = start; p < m_p;) {
+        if (*p == '\r') { // CR LF and a lone CR become LF
+            *out++ = '\n';
+            p += p + 1 < m_p && p[1] == '\n' ? 2 : 1;
+        } else if (*p == '&') {
+            const char *semicolon = static_cast<const char *>(std::memchr(p, ';', size_t(m_p - p)));
+            out = putUtf8(out, referenceChar(QByteArrayView(p + 1, semicolon - p - 1)));
+            p = semicolon + 1;
+        } else {
+            *out++ = *p++;
+        }
+    }
+    m_textBuffer.truncate(out - m_textBuffer.constData());
+    m_text = m_textBuffer;
 }
 
 void XmlPull::readCData()
@@ -544,7 +583,7 @@ void XmlPull::readCData()
         m_text = text;
         return;
     }
-    m_textBuffer.clear();
+    m_textBuffer.resize(0);
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] != '\r') {
             m_textBuffer.append(text[i]);

@@ -54,7 +54,7 @@ private:
     void readCData();
     void skipComment();
     void skipProcessingInstruction();
-    void readReference(QByteArray *out);
+    void readReference();
     QByteArrayView readName();
     bool skipSpace();
     bool at(QByteArrayView literal) const;

@@ -6,13 +6,15 @@
 #include "framework/component.h"
 #include "framework/error.h"
 
+#include "framework/hugepages.h"
 #include "framework/xmlpull.h"
 
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
+#include <deque>
 
 namespace vorn {
 
@@ -50,20 +52,15 @@ QString describe(const Path &path)
     return s.isEmpty() ? QStringLiteral("the root element") : s;
 }
 
-// The first character that XML 1.0 cannot carry, even as a character reference, or -1.
-qsizetype firstBadXmlChar(QStringView s)
+// Equal bytes; names are short, and a loop beats a call for them.
+bool sameBytes(QByteArrayView a, QByteArrayView b)
 {
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        if ((c >= 0x20 && c < 0xD800) || c == 0x9 || c == 0xA || c == 0xD || (c >= 0xE000 && c <= 0xFFFD))
-            continue;
-        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
-            ++i;
-            continue;
-        }
-        return i;
-    }
-    return -1;
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 // ---------------------------------------------------------------- writing
@@ -77,9 +74,22 @@ struct XmlOutput {
     char *room(qsizetype n)
     {
         if (bytes.size() - used < n)
-            bytes.resize(std::max(bytes.size() * 2, used + n + 4096));
+            grow(n);
         return bytes.data() + used;
     }
+    void grow(qsizetype n)
+    {
+        const qsizetype want = std::max(bytes.size() * 2, used + n + 4096);
+        // Once big, the output moves to huge pages: a large list is otherwise a page fault per 4 KB written.
+        if (want >= kHugeOutput && bytes.size() < kHugeOutput) {
+            QByteArray bigger = hugePageBuffer(want);
+            std::memcpy(bigger.data(), bytes.constData(), size_t(used));
+            bytes = std::move(bigger);
+        } else {
+            bytes.resize(want);
+        }
+    }
+    static constexpr qsizetype kHugeOutput = qsizetype(2) << 20;
     XmlOutput &operator+=(char c)
     {
         *room(1) = c;
@@ -96,6 +106,112 @@ struct XmlOutput {
     void truncate(qsizetype n) { used = n; }
 };
 
+// Appends the UTF-8 of a text with markup characters escaped. XML readers turn a raw CR (and CR LF) into
+// LF; a character reference keeps it. Returns the index of the first character that XML 1.0 cannot carry,
+// even as a character reference (control characters other than tab, CR and LF, unpaired surrogates,
+// U+FFFE, U+FFFF), having appended part of the text; -1 when there is none.
+qsizetype appendEscaped(XmlOutput &output, QStringView text)
+{
+    const qsizetype size = text.size();
+    const char16_t *s = text.utf16();
+    // Room for three bytes per code unit stays ahead of the writing; only escapes need more.
+    char *out = output.room(size * 3);
+    qsizetype at = 0, left = size * 3;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = s[i];
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+                output.used += at;
+                return i;
+            }
+            const char *escape = c == '<'    ? "&lt;"
+                                 : c == '>'  ? "&gt;"
+                                 : c == '&'  ? "&amp;"
+                                 : c == '"'  ? "&quot;"
+                                 : c == '\r' ? "&#13;"
+                                             : nullptr;
+            if (!escape) {
+                out[at++] = char(c);
+                continue;
+            }
+            const qsizetype n = qsizetype(std::strlen(escape));
+            if (left - at < n + (size - i) * 3) {
+                output.used += at;
+                out = output.room(n + (size - i) * 3);
+                left = n + (size - i) * 3;
+                at = 0;
+            }
+            std::memcpy(out + at, escape, size_t(n));
+            at += n;
+        } else if (c < 0x800) {
+            out[at++] = char(0xC0 | (c >> 6));
+            out[at++] = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(s[i + 1])) {
+            const char32_t u = QChar::surrogateToUcs4(c, s[++i]);
+            out[at++] = char(0xF0 | (u >> 18));
+            out[at++] = char(0x80 | ((u >> 12) & 0x3F));
+            out[at++] = char(0x80 | ((u >> 6) & 0x3F));
+            out[at++] = char(0x80 | (u & 0x3F));
+        } else {
+            if (QChar::isSurrogate(c) || c >= 0xFFFE) {
+                output.used += at;
+                return i;
+            }
+            out[at++] = char(0xE0 | (c >> 12));
+            out[at++] = char(0x80 | ((c >> 6) & 0x3F));
+            out[at++] = char(0x80 | (c & 0x3F));
+        }
+    }
+    output.used += at;
+    return -1;
+}
+
+// The element names of a class as the writer writes them (UTF-8, escaped) and the reader compares them,
+// made once per class and document rather than once per element: the class's own name, then its
+// properties' names in the order of ClassInfo::properties().
+struct ClassNames {
+    const ClassInfo *cls = nullptr;
+    QByteArray className;
+    std::vector<QByteArray> properties;
+    bool distinctIgnoringCase = true; // then a name matched exactly is the only one matched without case
+};
+
+class NameTables {
+public:
+    const ClassNames &of(const ClassInfo &cls)
+    {
+        // A document holds objects of a few classes, and mostly runs of one: the last one is tried first.
+        if (m_last && m_last->cls == &cls)
+            return *m_last;
+        for (const ClassNames &t : m_tables)
+            if (t.cls == &cls)
+                return *(m_last = &t);
+        ClassNames &t = m_tables.emplace_back();
+        t.cls = &cls;
+        t.className = escaped(cls.name);
+        const std::vector<const PropInfo *> &props = cls.properties();
+        for (size_t i = 0; i < props.size(); ++i) {
+            t.properties.push_back(escaped(props[i]->name));
+            for (size_t j = 0; j < i; ++j)
+                if (props[j]->name.compare(props[i]->name, Qt::CaseInsensitive) == 0)
+                    t.distinctIgnoringCase = false;
+        }
+        return *(m_last = &t);
+    }
+
+private:
+    static QByteArray escaped(const QString &name)
+    {
+        XmlOutput out;
+        appendEscaped(out, name);
+        out.bytes.truncate(out.used);
+        return out.bytes;
+    }
+
+    std::deque<ClassNames> m_tables; // a deque: references stay valid as it grows
+    const ClassNames *m_last = nullptr;
+};
+
 // Writes straight into UTF-8 bytes: the texts are escaped and encoded in one pass.
 class XmlWriter {
 public:
@@ -103,67 +219,78 @@ public:
 
     void writeRoot(const Persistent &root)
     {
-        m_out += '<';
-        appendName(root.className());
-        m_out += '>';
+        const QByteArrayView name = m_names.of(root.classInfo()).className;
+        startTag(name);
         if (writeProperties(root, 1, nullptr))
             lineBreak(0);
-        m_out += "</";
-        appendName(root.className());
-        m_out += '>';
+        endTag(name);
     }
 
 private:
     // A line end and the indentation of the next element.
     void lineBreak(int level)
     {
-        m_out += m_lineEnd;
-        for (int i = 0; i < level; ++i)
-            m_out += '\t';
+        char *out = m_out.room(m_lineEnd.size() + level);
+        std::memcpy(out, m_lineEnd.data(), size_t(m_lineEnd.size()));
+        std::memset(out + m_lineEnd.size(), '\t', size_t(std::max(level, 0)));
+        m_out.used += m_lineEnd.size() + std::max(level, 0);
     }
 
-    void appendName(const QString &name) { appendEscaped(name); }
+    void startTag(QByteArrayView name)
+    {
+        char *out = m_out.room(name.size() + 2);
+        out[0] = '<';
+        std::memcpy(out + 1, name.data(), size_t(name.size()));
+        out[name.size() + 1] = '>';
+        m_out.used += name.size() + 2;
+    }
 
-    void startTag(const QString &name)
+    void endTag(QByteArrayView name)
+    {
+        char *out = m_out.room(name.size() + 3);
+        out[0] = '<';
+        out[1] = '/';
+        std::memcpy(out + 2, name.data(), size_t(name.size()));
+        out[name.size() + 2] = '>';
+        m_out.used += name.size() + 3;
+    }
+
+    void emptyTag(QByteArrayView name)
     {
         m_out += '<';
-        appendName(name);
-        m_out += '>';
-    }
-
-    void endTag(const QString &name)
-    {
-        m_out += "</";
-        appendName(name);
-        m_out += '>';
+        m_out += name;
+        m_out += "/>";
     }
 
     bool writeProperties(const Persistent &obj, int level, const Path *path)
     {
+        const std::vector<const PropInfo *> &props = obj.classInfo().properties();
+        const ClassNames &names = m_names.of(obj.classInfo());
         bool any = false;
-        for (const PropInfo *p : obj.classInfo().properties()) {
+        for (size_t i = 0; i < props.size(); ++i) {
+            const PropInfo *p = props[i];
             if (p->isReadOnly() || !p->isStored(obj))
                 continue;
             const Path here{path, &p->name};
-            if (writeProperty(obj, *p, level, here))
+            if (writeProperty(obj, *p, names.properties[i], level, here))
                 any = true;
         }
         return any;
     }
 
     // Writes one property's element when the rules say so; true when it did.
-    bool writeProperty(const Persistent &obj, const PropInfo &p, int level, const Path &path)
+    bool writeProperty(const Persistent &obj, const PropInfo &p, QByteArrayView name, int level, const Path &path)
     {
         const TypeInfo *t = p.type;
         switch (t->kind) {
         case TypeKind::String:
             lineBreak(level);
-            writeText(p.name, p.get(obj).toString(), path);
+            writeText(name, p.get(obj).toString(), path);
             return true;
         case TypeKind::Method: // events are not part of the object storage
             return false;
         case TypeKind::Class:
-            return writeObject(p, p.get(obj).toObject(), level, path);
+            return writeObject(p, name, p.get(obj).toObject(), level, path);
         default:
             break;
         }
@@ -172,26 +299,27 @@ private:
             return false;
         lineBreak(level);
         if (t->kind == TypeKind::Integer || t->kind == TypeKind::Int64) { // the common case, without a QString
-            startTag(p.name);
+            startTag(name);
             char digits[24];
-            m_out += QByteArrayView(digits, std::snprintf(digits, sizeof digits, "%lld", qlonglong(v.toInt())));
-            endTag(p.name);
+            const auto end = std::to_chars(digits, digits + sizeof digits, qlonglong(v.toInt())).ptr;
+            m_out += QByteArrayView(digits, end - digits);
+            endTag(name);
         } else {
-            writeText(p.name, valueToText(*t, v, IdentStyle::Numbers), path);
+            writeText(name, valueToText(*t, v, IdentStyle::Numbers), path);
         }
         return true;
     }
 
-    bool writeObject(const PropInfo &p, const Persistent *value, int level, const Path &path)
+    bool writeObject(const PropInfo &p, QByteArrayView name, const Persistent *value, int level, const Path &path)
     {
         if (!value || isReferenceType(p.type))
             return false;
         if (level > 64) // owned objects cannot nest this deep unless something points back at its holder
             throw Error(QStringLiteral("%1: objects nested too deeply to be written").arg(describe(path)));
         lineBreak(level);
-        startTag(p.name);
+        startTag(name);
         m_out += '(';
-        appendEscaped(value->className());
+        m_out += m_names.of(value->classInfo()).className;
         m_out += ')';
         bool any = false;
         if (const auto *coll = dynamic_cast<const Collection *>(value)) {
@@ -199,18 +327,16 @@ private:
                 const CollectionItem &item = *coll->item(i);
                 const Path itemPath{&path, nullptr, i};
                 lineBreak(level + 1);
-                const QString &name = item.className();
+                const QByteArrayView itemName = m_names.of(item.classInfo()).className;
                 // The start tag stays open until it is known whether the item has content.
                 const qsizetype open = m_out.size();
-                startTag(name);
+                startTag(itemName);
                 if (writeProperties(item, level + 2, &itemPath)) {
                     lineBreak(level + 1);
-                    endTag(name);
+                    endTag(itemName);
                 } else {
                     m_out.truncate(open);
-                    m_out += '<';
-                    appendName(name);
-                    m_out += "/>";
+                    emptyTag(itemName);
                 }
                 any = true;
             }
@@ -219,78 +345,29 @@ private:
         }
         if (any)
             lineBreak(level);
-        endTag(p.name);
+        endTag(name);
         return true;
     }
 
-    void writeText(const QString &name, const QString &text, const Path &path)
+    void writeText(QByteArrayView name, const QString &text, const Path &path)
     {
-        if (const qsizetype bad = firstBadXmlChar(text); bad >= 0)
+        if (text.isEmpty()) {
+            emptyTag(name);
+            return;
+        }
+        // The check for characters XML cannot carry is part of the one pass over the text; the output is
+        // abandoned when it finds one.
+        startTag(name);
+        if (const qsizetype bad = appendEscaped(m_out, text); bad >= 0)
             throw Error(QStringLiteral("%1 holds the character U+%2, which a list cannot carry")
                             .arg(describe(path))
                             .arg(int(text[bad].unicode()), 4, 16, QLatin1Char('0')));
-        if (text.isEmpty()) {
-            m_out += '<';
-            appendName(name);
-            m_out += "/>";
-            return;
-        }
-        startTag(name);
-        appendEscaped(text);
         endTag(name);
-    }
-
-    // UTF-8 of a text that holds only characters XML can carry, with markup characters escaped. XML readers
-    // turn a raw CR (and CR LF) into LF; a character reference keeps it.
-    void appendEscaped(QStringView text)
-    {
-        const qsizetype size = text.size();
-        const char16_t *s = text.utf16();
-        // Room for three bytes per code unit stays ahead of the writing; only escapes need more.
-        char *out = m_out.room(size * 3);
-        qsizetype at = 0, left = size * 3;
-        for (qsizetype i = 0; i < size; ++i) {
-            const char16_t c = s[i];
-            if (c < 0x80) {
-                const char *escape = c == '<'    ? "&lt;"
-                                     : c == '>'  ? "&gt;"
-                                     : c == '&'  ? "&amp;"
-                                     : c == '"'  ? "&quot;"
-                                     : c == '\r' ? "&#13;"
-                                                 : nullptr;
-                if (!escape) {
-                    out[at++] = char(c);
-                    continue;
-                }
-                const qsizetype n = qsizetype(std::strlen(escape));
-                if (left - at < n + (size - i) * 3) {
-                    m_out.used += at;
-                    out = m_out.room(n + (size - i) * 3);
-                    left = n + (size - i) * 3;
-                    at = 0;
-                }
-                std::memcpy(out + at, escape, size_t(n));
-                at += n;
-            } else if (c < 0x800) {
-                out[at++] = char(0xC0 | (c >> 6));
-                out[at++] = char(0x80 | (c & 0x3F));
-            } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(s[i + 1])) {
-                const char32_t u = QChar::surrogateToUcs4(c, s[++i]);
-                out[at++] = char(0xF0 | (u >> 18));
-                out[at++] = char(0x80 | ((u >> 12) & 0x3F));
-                out[at++] = char(0x80 | ((u >> 6) & 0x3F));
-                out[at++] = char(0x80 | (u & 0x3F));
-            } else {
-                out[at++] = char(0xE0 | (c >> 12));
-                out[at++] = char(0x80 | ((c >> 6) & 0x3F));
-                out[at++] = char(0x80 | (c & 0x3F));
-            }
-        }
-        m_out.used += at;
     }
 
     XmlOutput &m_out;
     QByteArrayView m_lineEnd;
+    NameTables m_names;
 };
 
 // ---------------------------------------------------------------- reading
@@ -413,8 +490,8 @@ private:
         readContent(nullptr, [this] { skipElement(); });
     }
 
-    // The text of a value element; child elements inside it are skipped.
-    QString readText(const Path &path)
+    // The text of a value element as UTF-8; child elements inside it are skipped.
+    LeadingText readText(const Path &path)
     {
         LeadingText text;
         bool hadChildren = false;
@@ -424,16 +501,20 @@ private:
         });
         if (hadChildren)
             note(path, QStringLiteral("elements inside a value are ignored"));
-        return xmlString(text.bytes());
+        return text;
     }
 
     // Per object: which properties have had their element (the first one counts) and where the next
     // element is likely to be, as writers keep declaration order.
     struct Seen {
-        explicit Seen(const Persistent &obj) : props(obj.classInfo().properties()), done(qsizetype(props.size()), false)
+        Seen(const Persistent &obj, const ClassNames &names)
+            : props(obj.classInfo().properties()), names(names.properties), distinct(names.distinctIgnoringCase),
+              done(qsizetype(props.size()), false)
         {
         }
         const std::vector<const PropInfo *> &props;
+        const std::vector<QByteArray> &names; // as UTF-8, in the order of props
+        bool distinct;
         QVarLengthArray<bool, 64> done;
         size_t hint = 0;
     };
@@ -449,6 +530,17 @@ private:
     int findProperty(Seen &seen, QByteArrayView name)
     {
         const size_t n = seen.props.size();
+        // The element a writer puts next, named exactly: equal UTF-8 is equal text. Writers leave out
+        // properties (defaults, ones not stored), so the exact name is looked for further on too; where no
+        // two names differ in case only, that is the property the comparison without case finds.
+        if (seen.hint < n && sameBytes(seen.names[seen.hint], name) && takesPart(*seen.props[seen.hint]))
+            return int(seen.hint);
+        if (seen.distinct)
+            for (size_t k = 1; k < n; ++k) {
+                const size_t i = (seen.hint + k) % n;
+                if (sameBytes(seen.names[i], name) && takesPart(*seen.props[i]))
+                    return int(i);
+            }
         const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; });
         const QString wide = ascii ? QString() : xmlString(name);
         const auto matches = [&](const QString &propName, Qt::CaseSensitivity cs) {
@@ -465,7 +557,7 @@ private:
 
     void readObject(Persistent &obj, const Path *path)
     {
-        Seen seen(obj);
+        Seen seen(obj, m_names.of(obj.classInfo()));
         readContent(nullptr, [&] { readProperty(obj, seen, path); });
     }
 
@@ -489,7 +581,7 @@ private:
         if (p.type->kind == TypeKind::Class)
             readObjectValue(obj, p, here);
         else
-            applyText(obj, p, readText(here), here);
+            applyText(obj, p, readText(here).bytes(), here);
     }
 
     void set(Persistent &obj, const PropInfo &p, const Value &v, const Path &path)
@@ -501,9 +593,32 @@ private:
         }
     }
 
-    void applyText(Persistent &obj, const PropInfo &p, const QString &text, const Path &path)
+    // A decimal integer of the type's range in plain digits, the way writers store them, straight from the
+    // bytes; anything else (signs, spaces, other digits, overflow) goes the general way.
+    static std::optional<std::int64_t> plainInteger(QByteArrayView utf8, const TypeInfo &t)
+    {
+        const char *begin = utf8.data(), *end = begin + utf8.size();
+        if (begin != end && *begin == '-')
+            ++begin;
+        if (begin == end || end - begin > 18 || !std::all_of(begin, end, [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        std::int64_t v = 0;
+        std::from_chars(utf8.data(), end, v);
+        if (v < t.minValue || v > t.maxValue)
+            return std::nullopt;
+        return v;
+    }
+
+    void applyText(Persistent &obj, const PropInfo &p, QByteArrayView utf8, const Path &path)
     {
         const TypeInfo &t = *p.type;
+        if (t.kind == TypeKind::Integer || t.kind == TypeKind::Int64) {
+            if (const std::optional<std::int64_t> v = plainInteger(utf8, t)) {
+                set(obj, p, Value(*v), path);
+                return;
+            }
+        }
+        const QString text = xmlString(utf8);
         switch (t.kind) {
         case TypeKind::String: {
             set(obj, p, Value(text), path);
@@ -558,7 +673,7 @@ private:
         auto *coll = dynamic_cast<Collection *>(current);
         std::optional<Seen> seen;
         if (current && !coll)
-            seen.emplace(*current);
+            seen.emplace(*current, m_names.of(current->classInfo()));
         LeadingText header;
         int state = 0; // 0: header not judged yet, 1: accepted, -1: element skipped
         int items = 0;
@@ -600,13 +715,18 @@ private:
     XmlReadReport *m_report;
     XmlLimits m_limits;
     int m_depth = 0;
+    NameTables m_names;
 };
 
 } // namespace
 
-QByteArray writeObjectXml(const Persistent &root, QByteArrayView lineEnd)
+QByteArray writeObjectXml(const Persistent &root, QByteArrayView lineEnd, QByteArray storage)
 {
     XmlOutput out;
+    if (!storage.isDetached() || storage.capacity() < (qsizetype(64) << 10))
+        storage = QByteArray();
+    storage.resize(storage.capacity()); // within its allocation
+    out.bytes = std::move(storage);
     XmlWriter(&out, lineEnd).writeRoot(root);
     out += lineEnd;
     out.bytes.truncate(out.used);

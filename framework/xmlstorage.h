@@ -37,8 +37,10 @@ struct XmlReadReport {
 // character reference so that it survives the line-end normalisation of XML readers. Throws Error when a
 // text holds a character that XML cannot carry (control characters other than tab, CR and LF, unpaired
 // surrogates, U+FFFE, U+FFFF), naming the property.
-// `lineEnd` replaces CR LF for output meant for a terminal.
-QByteArray writeObjectXml(const Persistent &root, QByteArrayView lineEnd = "\r\n");
+// `lineEnd` replaces CR LF for output meant for a terminal. `storage`, when given, is a buffer whose memory
+// the output may take over (its bytes do not matter), so that a caller done with a large buffer saves
+// the cost of fresh memory.
+QByteArray writeObjectXml(const Persistent &root, QByteArrayView lineEnd = "\r\n", QByteArray storage = {});
 
 // Reads the root element, whatever its name, into `root`:
 // - each property takes the first child element whose name equals its own without regard to case; a

@@ -25,15 +25,16 @@ for source in "$here"/*_fuzz.cpp; do
   mkdir -p "$scratch" "$artifacts"
   dict=()
   [ -f "$here/$target.dict" ] && dict=(-dict="$here/$target.dict")
-  # A target may carry libFuzzer flags of its own, one per line (see the file for why).
-  extra=()
-  [ -f "$here/$target.options" ] && mapfile -t extra < <(grep -v '^#' "$here/$target.options" | grep .)
   echo "== $target for ${seconds}s"
   # The first folder receives new inputs; the committed corpus is only read.
   corpus=()
   [ -d "$here/corpus/$target" ] && corpus=("$here/corpus/$target")
-  if ! "$bin" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$artifacts" "${dict[@]}" "${extra[@]}" \
+  # -entropic=0: our readers run through much of the component model, so one input lights tens of
+  # thousands of coverage features, and the default (entropic) schedule's per-feature bookkeeping took
+  # nine tenths of every run: 54 stream inputs or 105 list inputs a second. The plain schedule runs
+  # 10-13 times as many and reaches more features in the same time.
+  if ! "$bin" -entropic=0 -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$artifacts" "${dict[@]}" \
       "$scratch" "${corpus[@]}"; then
     echo "!! $target found a failing input; see $artifacts" >&2
     status=1

@@ -102,7 +102,7 @@ void TServerItem::setKey(const QString &v)
     for (QChar c : v)
         ascii = ascii && c.unicode() < 0x80;
     // The launcher holds the key as 8-bit text; keep what it will see.
-    set(m_key, ascii ? v : ansi::toUnicode(ansi::fromUnicode(v)), "Key");
+    set(m_key, ascii ? v : ansi::toUnicode(ansi::fromUnicode(v)), QStringLiteral("Key"));
 }
 
 QString TServerItem::stateText() const
@@ -131,7 +131,7 @@ void TServerItem::assign(const Persistent &source)
     setHost(src->m_host);
     setServerName(src->m_serverName);
     setGroupName(src->m_groupName);
-    set(m_key, src->m_key, "Key"); // already in the form the code page keeps
+    set(m_key, src->m_key, QStringLiteral("Key")); // already in the form the code page keeps
     setShownName(src->m_displayName);
     setImageIndex(src->m_imageIndex);
 }

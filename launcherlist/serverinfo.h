@@ -40,41 +40,42 @@ public:
     TServerItem() = default;
 
     QString groupName() const { return m_groupName; }
-    void setGroupName(const QString &v) { set(m_groupName, v, "GroupName"); }
+    void setGroupName(const QString &v) { set(m_groupName, v, QStringLiteral("GroupName")); }
     QString serverName() const { return m_serverName; }
-    void setServerName(const QString &v) { set(m_serverName, v, "ServerName"); }
+    void setServerName(const QString &v) { set(m_serverName, v, QStringLiteral("ServerName")); }
     // "DisplayName", the name players see (displayName() is the item's label in editors).
     QString shownName() const { return m_displayName; }
-    void setShownName(const QString &v) { set(m_displayName, v, "DisplayName"); }
+    void setShownName(const QString &v) { set(m_displayName, v, QStringLiteral("DisplayName")); }
     QString host() const { return m_host; }
-    void setHost(const QString &v) { set(m_host, v, "Host"); }
+    void setHost(const QString &v) { set(m_host, v, QStringLiteral("Host")); }
     qint32 port() const { return m_port; }
-    void setPort(qint32 v) { set(m_port, v, "Port"); }
+    void setPort(qint32 v) { set(m_port, v, QStringLiteral("Port")); }
     // The packet password, an 8-bit text: characters the ANSI code page cannot hold become '?'.
     QString key() const { return m_key; }
     void setKey(const QString &v);
     qint32 imageIndex() const { return m_imageIndex; } // the server's image (-1 at creation)
-    void setImageIndex(qint32 v) { set(m_imageIndex, v, "ImageIndex"); }
+    void setImageIndex(qint32 v) { set(m_imageIndex, v, QStringLiteral("ImageIndex")); }
     QString srvid() const { return m_srvid; }
-    void setSrvid(const QString &v) { set(m_srvid, v, "Srvid"); }
+    void setSrvid(const QString &v) { set(m_srvid, v, QStringLiteral("Srvid")); }
     qint32 state() const { return m_state; }
-    void setState(qint32 v) { set(m_state, v, "State"); }
+    void setState(qint32 v) { set(m_state, v, QStringLiteral("State")); }
     // "-新服", "-畅通", "-爆满", "-维护" for states 1 to 4, else empty. Read-only, not stored.
     QString stateText() const;
     QString ip() const { return m_ip; }
-    void setIP(const QString &v) { set(m_ip, v, "IP"); }
+    void setIP(const QString &v) { set(m_ip, v, QStringLiteral("IP")); }
 
     // Copies Name, the enabled flag, Port, Host, ServerName, GroupName, Key, DisplayName and ImageIndex;
     // Srvid, State and IP stay this server's own.
     void assign(const Persistent &source) override;
 
 private:
-    template <class T> void set(T &field, const T &v, const char *name)
+    // The name comes as a literal's string, which costs no allocation: loading a list sets every value.
+    template <class T> void set(T &field, const T &v, const QString &name)
     {
         if (field == v)
             return;
         field = v;
-        changed(QString::fromLatin1(name));
+        changed(name);
     }
 
     QString m_groupName, m_serverName, m_displayName, m_host, m_key, m_srvid, m_ip;
@@ -88,30 +89,31 @@ public:
     TUpdateItem() = default;
 
     QString url() const { return m_url; }
-    void setUrl(const QString &v) { set(m_url, v, "Url"); }
+    void setUrl(const QString &v) { set(m_url, v, QStringLiteral("Url")); }
     QString code() const { return m_code; } // MD5, 32 upper-case hexadecimal digits
-    void setCode(const QString &v) { set(m_code, v, "Code"); }
+    void setCode(const QString &v) { set(m_code, v, QStringLiteral("Code")); }
     bool zip() const { return m_zip; }
-    void setZip(bool v) { set(m_zip, v, "Zip"); }
+    void setZip(bool v) { set(m_zip, v, QStringLiteral("Zip")); }
     QString path() const { return m_path; }
-    void setPath(const QString &v) { set(m_path, v, "Path"); }
+    void setPath(const QString &v) { set(m_path, v, QStringLiteral("Path")); }
     QString fileName() const { return m_fileName; }
-    void setFileName(const QString &v) { set(m_fileName, v, "FileName"); }
+    void setFileName(const QString &v) { set(m_fileName, v, QStringLiteral("FileName")); }
     TupDownKind downKind() const { return m_downKind; }
-    void setDownKind(TupDownKind v) { set(m_downKind, v, "DownKind"); }
+    void setDownKind(TupDownKind v) { set(m_downKind, v, QStringLiteral("DownKind")); }
     TutDownType downType() const { return m_downType; }
-    void setDownType(TutDownType v) { set(m_downType, v, "DownType"); }
+    void setDownType(TutDownType v) { set(m_downType, v, QStringLiteral("DownType")); }
 
     // Copies every property.
     void assign(const Persistent &source) override;
 
 private:
-    template <class T> void set(T &field, const T &v, const char *name)
+    // The name comes as a literal's string, which costs no allocation: loading a list sets every value.
+    template <class T> void set(T &field, const T &v, const QString &name)
     {
         if (field == v)
             return;
         field = v;
-        changed(QString::fromLatin1(name));
+        changed(name);
     }
 
     QString m_url, m_code, m_path, m_fileName;
@@ -189,19 +191,19 @@ public:
 
     // --- web addresses and micro-client
     QString loginURL() const { return m_f.loginURL; }
-    void setLoginURL(const QString &v) { set(m_f.loginURL, v, "LoginURL"); }
+    void setLoginURL(const QString &v) { set(m_f.loginURL, v, QStringLiteral("LoginURL")); }
     QString payURL() const { return m_f.payURL; }
-    void setPayURL(const QString &v) { set(m_f.payURL, v, "PayURL"); }
+    void setPayURL(const QString &v) { set(m_f.payURL, v, QStringLiteral("PayURL")); }
     QString homeURL() const { return m_f.homeURL; }
-    void setHomeURL(const QString &v) { set(m_f.homeURL, v, "HomeURL"); }
+    void setHomeURL(const QString &v) { set(m_f.homeURL, v, QStringLiteral("HomeURL")); }
     QString contactURL() const { return m_f.contactURL; }
-    void setContactURL(const QString &v) { set(m_f.contactURL, v, "ContactURL"); }
+    void setContactURL(const QString &v) { set(m_f.contactURL, v, QStringLiteral("ContactURL")); }
     bool enabledMini() const { return m_f.enabledMini; }
-    void setEnabledMini(bool v) { set(m_f.enabledMini, v, "EnabledMini"); }
+    void setEnabledMini(bool v) { set(m_f.enabledMini, v, QStringLiteral("EnabledMini")); }
     QString miniURL() const { return m_f.miniURL; } // one address per line
-    void setMiniURL(const QString &v) { set(m_f.miniURL, v, "MiniURL"); }
+    void setMiniURL(const QString &v) { set(m_f.miniURL, v, QStringLiteral("MiniURL")); }
     QString miniPwd() const { return m_f.miniPwd; }
-    void setMiniPwd(const QString &v) { set(m_f.miniPwd, v, "MiniPwd"); }
+    void setMiniPwd(const QString &v) { set(m_f.miniPwd, v, QStringLiteral("MiniPwd")); }
     // Empty at creation; assigning the empty text stores "OstraResource\" instead.
     QString resFolder() const { return m_f.resFolder; }
     void setResFolder(const QString &v);
@@ -213,78 +215,78 @@ public:
 
     // --- client settings
     TDisplaySize displaySize() const { return m_f.displaySize; }
-    void setDisplaySize(TDisplaySize v) { set(m_f.displaySize, v, "DisplaySize"); }
+    void setDisplaySize(TDisplaySize v) { set(m_f.displaySize, v, QStringLiteral("DisplaySize")); }
     bool do3D() const { return m_f.do3D; }
-    void setDo3D(bool v) { set(m_f.do3D, v, "Do3D"); }
+    void setDo3D(bool v) { set(m_f.do3D, v, QStringLiteral("Do3D")); }
     bool vBlank() const { return m_f.vBlank; }
-    void setVBlank(bool v) { set(m_f.vBlank, v, "VBlank"); }
+    void setVBlank(bool v) { set(m_f.vBlank, v, QStringLiteral("VBlank")); }
     bool createShortCut() const { return m_f.createShortCut; }
-    void setCreateShortCut(bool v) { set(m_f.createShortCut, v, "CreateShortCut"); }
+    void setCreateShortCut(bool v) { set(m_f.createShortCut, v, QStringLiteral("CreateShortCut")); }
     bool fullScreen() const { return m_f.fullScreen; }
-    void setFullScreen(bool v) { set(m_f.fullScreen, v, "FullScreen"); }
+    void setFullScreen(bool v) { set(m_f.fullScreen, v, QStringLiteral("FullScreen")); }
     bool classicsUI() const { return m_f.classicsUI; }
-    void setClassicsUI(bool v) { set(m_f.classicsUI, v, "ClassicsUI"); }
+    void setClassicsUI(bool v) { set(m_f.classicsUI, v, QStringLiteral("ClassicsUI")); }
 
     // --- the launcher's own update
     QString loginVerURL() const { return m_f.loginVerURL; }
-    void setLoginVerURL(const QString &v) { set(m_f.loginVerURL, v, "LoginVerURL"); }
+    void setLoginVerURL(const QString &v) { set(m_f.loginVerURL, v, QStringLiteral("LoginVerURL")); }
     QString loginVerFile() const { return m_f.loginVerFile; }
-    void setLoginVerFile(const QString &v) { set(m_f.loginVerFile, v, "LoginVerFile"); }
+    void setLoginVerFile(const QString &v) { set(m_f.loginVerFile, v, QStringLiteral("LoginVerFile")); }
     QString loginVerMD5() const { return m_f.loginVerMD5; }
-    void setLoginVerMD5(const QString &v) { set(m_f.loginVerMD5, v, "LoginVerMD5"); }
+    void setLoginVerMD5(const QString &v) { set(m_f.loginVerMD5, v, QStringLiteral("LoginVerMD5")); }
     TupDownKind loginVerKind() const { return m_f.loginVerKind; }
-    void setLoginVerKind(TupDownKind v) { set(m_f.loginVerKind, v, "LoginVerKind"); }
+    void setLoginVerKind(TupDownKind v) { set(m_f.loginVerKind, v, QStringLiteral("LoginVerKind")); }
     bool loginVerZip() const { return m_f.loginVerZip; }
-    void setLoginVerZip(bool v) { set(m_f.loginVerZip, v, "LoginVerZip"); }
+    void setLoginVerZip(bool v) { set(m_f.loginVerZip, v, QStringLiteral("LoginVerZip")); }
 
     // --- client style
     bool autoClientType() const { return m_f.autoClientType; }
-    void setAutoClientType(bool v) { set(m_f.autoClientType, v, "AutoClientType"); }
+    void setAutoClientType(bool v) { set(m_f.autoClientType, v, QStringLiteral("AutoClientType")); }
     quint8 clientType() const { return m_f.clientType; }
-    void setClientType(quint8 v) { set(m_f.clientType, v, "ClientType"); }
+    void setClientType(quint8 v) { set(m_f.clientType, v, QStringLiteral("ClientType")); }
     quint8 maxClient() const { return m_f.maxClient; }
-    void setMaxClient(quint8 v) { set(m_f.maxClient, v, "MaxClient"); }
+    void setMaxClient(quint8 v) { set(m_f.maxClient, v, QStringLiteral("MaxClient")); }
     quint8 assistantKind() const { return m_f.assistantKind; }
-    void setAssistantKind(quint8 v) { set(m_f.assistantKind, v, "AssistantKind"); }
+    void setAssistantKind(quint8 v) { set(m_f.assistantKind, v, QStringLiteral("AssistantKind")); }
     QString clientFileName() const { return m_f.clientFileName; }
-    void setClientFileName(const QString &v) { set(m_f.clientFileName, v, "ClientFileName"); }
+    void setClientFileName(const QString &v) { set(m_f.clientFileName, v, QStringLiteral("ClientFileName")); }
 
     // --- account registration rules
     bool idLetterNum() const { return m_f.idLetterNum; }
-    void setIDLetterNum(bool v) { set(m_f.idLetterNum, v, "IDLetterNum"); }
+    void setIDLetterNum(bool v) { set(m_f.idLetterNum, v, QStringLiteral("IDLetterNum")); }
     bool idFirstLetter() const { return m_f.idFirstLetter; }
-    void setIDFirstLetter(bool v) { set(m_f.idFirstLetter, v, "IDFirstLetter"); }
+    void setIDFirstLetter(bool v) { set(m_f.idFirstLetter, v, QStringLiteral("IDFirstLetter")); }
     bool idShowName() const { return m_f.idShowName; }
-    void setIDShowName(bool v) { set(m_f.idShowName, v, "IDShowName"); }
+    void setIDShowName(bool v) { set(m_f.idShowName, v, QStringLiteral("IDShowName")); }
     bool idNameReq() const { return m_f.idNameReq; }
-    void setIDNameReq(bool v) { set(m_f.idNameReq, v, "IDNameReq"); }
+    void setIDNameReq(bool v) { set(m_f.idNameReq, v, QStringLiteral("IDNameReq")); }
     bool idShowBirth() const { return m_f.idShowBirth; }
-    void setIDShowBirth(bool v) { set(m_f.idShowBirth, v, "IDShowBirth"); }
+    void setIDShowBirth(bool v) { set(m_f.idShowBirth, v, QStringLiteral("IDShowBirth")); }
     bool idBirthReq() const { return m_f.idBirthReq; }
-    void setIDBirthReq(bool v) { set(m_f.idBirthReq, v, "IDBirthReq"); }
+    void setIDBirthReq(bool v) { set(m_f.idBirthReq, v, QStringLiteral("IDBirthReq")); }
     bool idShowQS() const { return m_f.idShowQS; }
-    void setIDShowQS(bool v) { set(m_f.idShowQS, v, "IDShowQS"); }
+    void setIDShowQS(bool v) { set(m_f.idShowQS, v, QStringLiteral("IDShowQS")); }
     bool idQSReq() const { return m_f.idQSReq; }
-    void setIDQSReq(bool v) { set(m_f.idQSReq, v, "IDQSReq"); }
+    void setIDQSReq(bool v) { set(m_f.idQSReq, v, QStringLiteral("IDQSReq")); }
     bool idShowMail() const { return m_f.idShowMail; }
-    void setIDShowMail(bool v) { set(m_f.idShowMail, v, "IDShowMail"); }
+    void setIDShowMail(bool v) { set(m_f.idShowMail, v, QStringLiteral("IDShowMail")); }
     bool idMailReq() const { return m_f.idMailReq; }
-    void setIDMailReq(bool v) { set(m_f.idMailReq, v, "IDMailReq"); }
+    void setIDMailReq(bool v) { set(m_f.idMailReq, v, QStringLiteral("IDMailReq")); }
     bool idShowQQ() const { return m_f.idShowQQ; }
-    void setIDShowQQ(bool v) { set(m_f.idShowQQ, v, "IDShowQQ"); }
+    void setIDShowQQ(bool v) { set(m_f.idShowQQ, v, QStringLiteral("IDShowQQ")); }
     bool idQQReq() const { return m_f.idQQReq; }
-    void setIDQQReq(bool v) { set(m_f.idQQReq, v, "IDQQReq"); }
+    void setIDQQReq(bool v) { set(m_f.idQQReq, v, QStringLiteral("IDQQReq")); }
     bool idShowID() const { return m_f.idShowID; }
-    void setIDShowID(bool v) { set(m_f.idShowID, v, "IDShowID"); }
+    void setIDShowID(bool v) { set(m_f.idShowID, v, QStringLiteral("IDShowID")); }
     bool idIDReq() const { return m_f.idIDReq; }
-    void setIDIDReq(bool v) { set(m_f.idIDReq, v, "IDIDReq"); }
+    void setIDIDReq(bool v) { set(m_f.idIDReq, v, QStringLiteral("IDIDReq")); }
     bool idShowMobile() const { return m_f.idShowMobile; }
-    void setIDShowMobile(bool v) { set(m_f.idShowMobile, v, "IDShowMobile"); }
+    void setIDShowMobile(bool v) { set(m_f.idShowMobile, v, QStringLiteral("IDShowMobile")); }
     bool idMobileReq() const { return m_f.idMobileReq; }
-    void setIDMobileReq(bool v) { set(m_f.idMobileReq, v, "IDMobileReq"); }
+    void setIDMobileReq(bool v) { set(m_f.idMobileReq, v, QStringLiteral("IDMobileReq")); }
 
     QString srvListurl() const { return m_f.srvListurl; }
-    void setSrvListurl(const QString &v) { set(m_f.srvListurl, v, "SrvListurl"); }
+    void setSrvListurl(const QString &v) { set(m_f.srvListurl, v, QStringLiteral("SrvListurl")); }
     TModinfo *modinfo() const { return m_modinfo.get(); }
     TSrvlist *srvlist() const { return m_srvlist.get(); }
 
@@ -321,12 +323,13 @@ public:
     void takeContent(TServerInfo &other);
 
 private:
-    template <class T> void set(T &field, const T &v, const char *name)
+    // The name comes as a literal's string, which costs no allocation: loading a list sets every value.
+    template <class T> void set(T &field, const T &v, const QString &name)
     {
         if (field == v)
             return;
         field = v;
-        changed(QString::fromLatin1(name));
+        changed(name);
     }
 
     // The plain values, kept together so that loading can hand over a complete result at once.

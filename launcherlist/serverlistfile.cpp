@@ -92,9 +92,30 @@ QString findListText(const QString &text)
 
 QString listFileText(const QByteArray &fileBytes)
 {
+    // The lines of textfile::splitLines, each followed by CR LF, without a string per line; a text whose
+    // lines all end in CR LF already (a list file as written) is that text itself.
+    const QString decoded = textfile::decode(fileBytes);
+    const QStringView s(decoded);
+    const qsizetype n = s.size();
+    bool asIs = n == 0 || s.endsWith(u"\r\n");
+    for (qsizetype i = 0; asIs && i < n; ++i)
+        if ((s[i] == u'\r' && (i + 1 == n || s[i + 1] != u'\n')) || (s[i] == u'\n' && (i == 0 || s[i - 1] != u'\r')))
+            asIs = false;
+    if (asIs)
+        return decoded;
     QString text;
-    for (const QString &line : textfile::splitLines(textfile::decode(fileBytes)))
-        text += line + QStringLiteral("\r\n");
+    text.reserve(n + 2);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] != u'\r' && s[i] != u'\n')
+            continue;
+        text.append(s.sliced(start, i - start)).append(u"\r\n");
+        if (s[i] == u'\r' && i + 1 < n && s[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        text.append(s.sliced(start)).append(u"\r\n");
     return text;
 }
 
@@ -118,15 +139,23 @@ void TServerInfo::LoadFromStream(QIODevice &source, XmlReadReport *report)
     loadXml(decodeListLayers(readWhole(source)), report);
 }
 
-bool TServerInfo::LoadFromText(const QString &text, XmlReadReport *report)
+std::optional<QByteArray> listXmlOfText(const QString &text)
 {
     const QString list = findListText(text);
     if (list.isEmpty())
+        return std::nullopt;
+    const QByteArray bytes = base64DecodeGroups(ansi::fromUnicode(list));
+    if (bytes.size() > kMaxListStreamSize)
+        throw Error(QStringLiteral("the launcher list is larger than %1 bytes").arg(kMaxListStreamSize));
+    return decodeListLayers(bytes);
+}
+
+bool TServerInfo::LoadFromText(const QString &text, XmlReadReport *report)
+{
+    const std::optional<QByteArray> xml = listXmlOfText(text);
+    if (!xml)
         return false;
-    QByteArray bytes = base64DecodeGroups(ansi::fromUnicode(list));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    LoadFromStream(buffer, report);
+    loadXml(*xml, report);
     return true;
 }
 
@@ -150,9 +179,13 @@ void TServerInfo::loadXml(QByteArrayView xml, XmlReadReport *report)
     takeContent(fresh);
 }
 
-QByteArray listFileBytes(const TServerInfo &info)
+QByteArray listFileBytes(const TServerInfo &info, QByteArray storage)
 {
-    return ansi::fromUnicode(info.SaveToText() + QStringLiteral("\r\n"));
+    // SaveToText without its detours through a device and a string: base64 is ASCII, which every ANSI
+    // code page keeps as it is.
+    QByteArray bytes = base64Encode(encodeListLayers(writeObjectXml(info, "\r\n", std::move(storage))));
+    bytes.append("\r\n");
+    return bytes;
 }
 
 void saveListFile(const TServerInfo &info, const QString &path)

@@ -4,6 +4,8 @@
 // (SaveToStream, SaveToText, LoadFromStream, LoadFromText) live here too; see docs/launcher-list.md.
 #include "launcherlist/serverinfo.h"
 
+#include <optional>
+
 namespace vorn {
 
 // Bounds of what a list may make the reader allocate (see docs/launcher-list.md).
@@ -22,12 +24,17 @@ QByteArray decodeListLayers(QByteArrayView data);
 // whole text without leading and trailing spaces and control characters. Empty when there is no list.
 QString findListText(const QString &text);
 
+// The XML of the list in a whole text, found and bounded as TServerInfo::LoadFromText does: nothing when the
+// text holds no list; throws Error when it is damaged or passes a bound.
+std::optional<QByteArray> listXmlOfText(const QString &text);
+
 // A file's text the way the editor passes it on: decoded by its byte-order mark (else the ANSI code page),
 // every line followed by CR LF.
 QString listFileText(const QByteArray &fileBytes);
 
 // The bytes of a list file: SaveToText as the only line, followed by CR LF, in the ANSI code page.
-QByteArray listFileBytes(const TServerInfo &info);
+// `storage`: a buffer whose memory the list's XML may take over (see writeObjectXml).
+QByteArray listFileBytes(const TServerInfo &info, QByteArray storage = {});
 // Writes a list file atomically; throws Error when it cannot be written.
 void saveListFile(const TServerInfo &info, const QString &path);
 // Reads a list file into `info`. Returns false, changing nothing, when the file holds no list; throws

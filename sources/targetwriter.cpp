@@ -1,6 +1,10 @@
 #include "sources/targetwriter.h"
 
 #include "crypto/cryptoprimitives.h"
+#include "framework/error.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace vorn::sources {
 
@@ -11,77 +15,144 @@ TargetWriter::TargetWriter(const QString &target)
 
 TargetWriter::~TargetWriter()
 {
-    finishHashing();
+    finish();
 }
 
-void TargetWriter::hashLoop()
+void TargetWriter::workLoop()
 {
-    crypto::Md5 md5;
     for (;;) {
-        QByteArray piece;
+        Block block;
+        bool failed = false;
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_closed || !m_queue.empty(); });
-            if (m_queue.empty())
+            m_changed.wait(lock, [this] { return m_closed || !m_full.empty(); });
+            if (m_full.empty())
                 break;
-            piece = std::move(m_queue.front());
-            m_queue.pop_front();
-            m_queued -= piece.size();
+            block = std::move(m_full.front());
+            m_full.pop_front();
+            failed = m_failed;
         }
         m_changed.notify_all();
-        md5.add(piece);
+        // After a failure the blocks still coming are only taken back: the download is lost anyway.
+        QString error;
+        if (!failed) {
+            try {
+                m_md5->add(QByteArrayView(block.bytes.get(), block.size));
+            } catch (const Error &e) {
+                error = e.message();
+            }
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            if (!error.isEmpty() && !m_failed) {
+                m_failed = true;
+                m_writeError = error;
+            }
+            block.size = 0;
+            m_spare.push_back(std::move(block));
+        }
+        m_changed.notify_all();
     }
-    const QByteArray digest = md5.digest();
+    QByteArray digest;
+    try {
+        digest = m_md5->digest();
+    } catch (const Error &) { // an MD5 no item can match: the check fails
+    }
     std::lock_guard lock(m_mutex);
     m_digest = digest;
 }
 
-void TargetWriter::finishHashing()
+bool TargetWriter::handOver()
 {
-    if (!m_hasher.joinable())
+    std::unique_lock lock(m_mutex);
+    if (m_failed)
+        return false;
+    // The block goes to the file from here, so that a full disk stops the transfer at once; the worker
+    // only hashes it.
+    if (m_block.size > 0) {
+        lock.unlock();
+        const bool written = m_file.device().write(m_block.bytes.get(), m_block.size) == m_block.size;
+        const QString error = written ? QString() : AtomicFile::writeErrorText(m_file.device());
+        lock.lock();
+        if (!written) {
+            m_failed = true;
+            m_writeError = error;
+            return false;
+        }
+    }
+    m_changed.wait(lock, [this] { return m_full.size() < kMaxFullBlocks || m_failed; });
+    if (m_failed)
+        return false;
+    if (m_block.size > 0)
+        m_full.push_back(std::move(m_block));
+    m_block = Block();
+    if (!m_spare.empty()) {
+        m_block = std::move(m_spare.back());
+        m_spare.pop_back();
+    }
+    lock.unlock();
+    m_changed.notify_all();
+    return true;
+}
+
+void TargetWriter::finish()
+{
+    if (!m_worker.joinable())
         return;
+    handOver();
     {
         std::lock_guard lock(m_mutex);
         m_closed = true;
     }
     m_changed.notify_all();
-    m_hasher.join();
+    m_worker.join();
 }
 
 bool TargetWriter::open(QString *error)
 {
-    // Unbuffered: the pieces are large, and a second copy through the device's buffer only costs time.
+    // Unbuffered: the blocks are large, and a second copy through the device's buffer only costs time.
     // The temporary file holds the partial download and goes unless it becomes the target.
+    try {
+        m_md5 = std::make_unique<crypto::Md5>();
+    } catch (const Error &e) {
+        *error = e.message();
+        return false;
+    }
     if (!m_file.open(error))
         return false;
-    m_hasher = std::thread([this] { hashLoop(); });
+    m_worker = std::thread([this] { workLoop(); });
     return true;
 }
 
 bool TargetWriter::write(const char *data, qsizetype size)
 {
-    if (!m_hasher.joinable() || !m_md5Text.isEmpty())
+    if (!m_worker.joinable() || !m_md5Text.isEmpty())
         return false;
-    if (m_file.device().write(data, size) != size) {
-        m_writeError = AtomicFile::writeErrorText(m_file.device());
-        return false;
+    while (size > 0) {
+        if (!m_block.bytes)
+            m_block.bytes = std::make_unique_for_overwrite<char[]>(size_t(kBlockBytes));
+        const qsizetype take = std::min(size, kBlockBytes - m_block.size);
+        std::memcpy(m_block.bytes.get() + m_block.size, data, size_t(take));
+        m_block.size += take;
+        m_size += take;
+        data += take;
+        size -= take;
+        if (m_block.size == kBlockBytes && !handOver())
+            return false;
     }
-    QByteArray piece(data, size);
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this, size] { return m_queued + size <= kMaxQueued || m_queue.empty(); });
-        m_queue.push_back(std::move(piece));
-        m_queued += size;
-    }
-    m_changed.notify_all();
-    m_size += size;
     return true;
+}
+
+QString TargetWriter::writeError() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_writeError;
 }
 
 QString TargetWriter::md5Text()
 {
     if (m_md5Text.isEmpty()) {
-        finishHashing();
+        finish();
         std::lock_guard lock(m_mutex);
         m_md5Text = QString::fromLatin1(m_digest.toHex().toUpper());
     }
@@ -91,6 +162,10 @@ QString TargetWriter::md5Text()
 bool TargetWriter::commit(const QString &code, QString *error)
 {
     const QString md5 = md5Text();
+    if (const QString failure = writeError(); !failure.isEmpty()) {
+        *error = QStringLiteral("无法写入下载的文件：%1").arg(failure);
+        return false;
+    }
     if (m_size == 0) {
         *error = QStringLiteral("下载的文件是空的");
         return false;

@@ -485,6 +485,17 @@ TEST(ListXml, ReaderRules)
              EXPECT_EQ(i.assistantKind(), 1);
          },
          2},
+        {"integers in plain digits and otherwise",
+         doc("<ServerList>(TServerList)<TServerItem><Port>-7</Port><ImageIndex>0012</ImageIndex>"
+             "<State>2147483648</State></TServerItem></ServerList><MaxClient>+5</MaxClient>"),
+         [](const TServerInfo &i) {
+             ASSERT_EQ(i.serverList()->count(), 1);
+             EXPECT_EQ(i.serverList()->item(0)->port(), -7);
+             EXPECT_EQ(i.serverList()->item(0)->imageIndex(), 12);
+             EXPECT_EQ(i.serverList()->item(0)->state(), 0);
+             EXPECT_EQ(i.maxClient(), 5);
+         },
+         1},
         {"enumeration names without regard to case; unknown ones leave the value",
          doc("<DisplaySize>DS800</DisplaySize><Do3D>false</Do3D><VBlank>no</VBlank><LoginVerKind>dk360NetDisk</"
              "LoginVerKind>"),

@@ -155,7 +155,7 @@ protected:
         f.write(body);
         f.close();
         TServerInfo info;
-        for (const char *path : {"/patch.bin", "/stall"}) {
+        for (const char *path : {"/patch.bin", "/stall", "/big"}) {
             TUpdateItem *i = info.updateItems()->add();
             i->setUrl(http.url(QString::fromLatin1(path)));
             i->setDownKind(TupDownKind::dkHttp);
@@ -233,6 +233,11 @@ TEST_F(ListFetchFiles, AFullDiskIsNamedAndTheOldFileStays)
                            QStringLiteral("--item"), QStringLiteral("1"), QStringLiteral("-o"), target});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("no space left on the device"))) << r.err.toStdString();
+    // Item 3 is 10 MB: the disk refuses a block while the transfer still runs, which stops it.
+    const Result big = vorn({QStringLiteral("list"), QStringLiteral("fetch"), out.filePath(QStringLiteral("list.txt")),
+                             QStringLiteral("--item"), QStringLiteral("3"), QStringLiteral("-o"), target});
+    EXPECT_EQ(big.code, 1);
+    EXPECT_TRUE(big.err.contains(QStringLiteral("no space left on the device"))) << big.err.toStdString();
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old"));

@@ -117,7 +117,8 @@ protected:
 
 TEST_F(Sources, HttpDownloadsStreamToTheTargetAndCheckTheMd5)
 {
-    const QByteArray body = sampleBytes(300000);
+    // Several of the writer's blocks and part of one more.
+    const QByteArray body = sampleBytes((9 << 20) + 12345);
     writeFile(served.filePath(QStringLiteral("files/data.bin")), body);
     const QString target = out.filePath(QStringLiteral("data.bin"));
     struct Case {
