@@ -1,5 +1,7 @@
 #include "app/documenthost.h"
 
+#include "skin/launcherform.h"
+
 #include <QCloseEvent>
 #include <QFileInfo>
 
@@ -27,6 +29,11 @@ void DocumentWindow::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
+}
+
+void SkinDocumentWindow::openForm(std::unique_ptr<TuForm> form)
+{
+    Q_UNUSED(form); // a document without a design of its own shows nothing
 }
 
 } // namespace vorn

@@ -12,6 +12,8 @@ class QAction;
 
 namespace vorn {
 
+class TuForm;
+
 // The kinds of documents, told apart by the extension exactly as written: the text from the last dot of
 // the file name on, compared case-sensitively (".TXT" is no launcher list).
 enum class DocumentType { Other, Project, LauncherList, Skin };
@@ -46,6 +48,8 @@ public:
     // `batch` the document then builds the launcher without asking anything and reports batchFinished.
     // False when the file could not be read (the document has reported it).
     virtual bool loadSkin(const QString &path, bool batch) = 0;
+    // Shows `form` as the design, with no file (the default skin the program carries, read from memory).
+    virtual void openForm(std::unique_ptr<TuForm> form);
     // The skin file shown, empty for a new design.
     virtual QString filePath() const = 0;
     // A document opened from a file that is not the operator's (the default skin the program carries):

@@ -14,6 +14,7 @@
 #include "app/skinrecovery.h"
 #include "framework/error.h"
 #include "platform/globalhotkey.h"
+#include "skin/launcherform.h"
 #include "widgets/dialogs.h"
 
 #include <QApplication>
@@ -184,7 +185,16 @@ void MainWindow::startUp()
     const bool named = !argument.isEmpty() && QFileInfo(argument).isFile();
     if (named)
         openDocument(argument, true);
-    else if (SkinDocumentWindow *d = openSkin(m_startup.defaultSkinPath, false))
+    else if (SkinDocumentWindow *d = openSkinTab([this](SkinDocumentWindow *document) {
+                 if (m_startup.defaultSkin) {
+                     try {
+                         document->openForm(m_startup.defaultSkin());
+                     } catch (const Error &e) { // the tab then stays empty
+                         qWarning("vorn: no default skin: %s", qPrintable(e.message()));
+                     }
+                 }
+                 return true;
+             }))
         d->setTemplate(true); // the program's own copy: saving asks where to keep the design
     // A batch start (a skin named at start) is a script's build: it asks nothing, and the recovery files
     // wait, untouched, for the operator's next start.
@@ -234,6 +244,11 @@ void MainWindow::fillRecentMenu()
 
 SkinDocumentWindow *MainWindow::openSkin(const QString &path, bool batch)
 {
+    return openSkinTab([&](SkinDocumentWindow *document) { return document->loadSkin(path, batch); });
+}
+
+SkinDocumentWindow *MainWindow::openSkinTab(const std::function<bool(SkinDocumentWindow *)> &load)
+{
     // The document reads its file before it becomes a tab: a skin that cannot be read is reported and adds
     // no empty tab.
     SkinDocumentWindow *document = m_documents->createSkinDocument(this);
@@ -243,15 +258,13 @@ SkinDocumentWindow *MainWindow::openSkin(const QString &path, bool batch)
         if (built)
             endProgram();
     });
-    // The program's own default skin is no file of the operator's: it never becomes a recent file.
+    // The program's own default skin is read from memory and reports no file: it never becomes a recent file.
     connect(document, &SkinDocumentWindow::skinFileUsed, this, [this](const QString &used) {
-        if (used != m_startup.defaultSkinPath) {
-            RecentFiles(QStringLiteral("recent/skins")).add(used);
-            fillRecentMenu(); // a disabled menu never opens to refresh itself
-        }
+        RecentFiles(QStringLiteral("recent/skins")).add(used);
+        fillRecentMenu(); // a disabled menu never opens to refresh itself
     });
     QPointer<SkinDocumentWindow> guard(document);
-    if (!document->loadSkin(path, batch)) {
+    if (!load(document)) {
         delete guard.data();
         return nullptr;
     }

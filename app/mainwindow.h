@@ -23,6 +23,7 @@ class DocumentWindow;
 class GlobalHotKey;
 class IDEConfig;
 class SkinDocumentWindow;
+class TuForm;
 
 // The program's three document types as the desktop registers them.
 QList<FileType> programFileTypes();
@@ -31,8 +32,10 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     struct Startup {
-        QString argument;        // the first command-line argument
-        QString defaultSkinPath; // the carried default skin, written to a temporary file; may be empty
+        QString argument; // the first command-line argument
+        // Makes the carried default skin from memory: nothing is written or read on disk for it at start.
+        // Empty: none (the start-up tab stays empty). May throw Error.
+        std::function<std::unique_ptr<TuForm>()> defaultSkin;
     };
 
     MainWindow(IDEConfig &config, Startup startup, std::unique_ptr<DocumentHost> documents,
@@ -87,6 +90,8 @@ private:
     void mergeToolBar(QMdiSubWindow *window);
     void registerBossKey();
     void fillRecentMenu();
+    // A new skin tab: `load` reads the document while it is hidden; false drops it.
+    SkinDocumentWindow *openSkinTab(const std::function<bool(SkinDocumentWindow *)> &load);
 
     IDEConfig &m_config;
     Startup m_startup;

@@ -10,34 +10,23 @@
 #include "platform/processtempfolder.h"
 #include "platform/singleinstance.h"
 #include "skin/defaultskin.h"
+#include "skin/launcherform.h"
 
-#include <QFile>
+#include <QEvent>
 
 namespace vorn {
 
 namespace {
 
-// The default skin as a file of its own, so that it opens like any skin. It lives in the process's own
-// temporary folder, which goes when the program ends, also by a signal.
-class DefaultSkinFile {
-public:
-    DefaultSkinFile()
+// Ends the event loop once the window it watches has painted for the first time.
+class QuitOnFirstPaint : public QObject {
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
     {
-        try {
-            const QByteArray bytes = defaultSkinBytes();
-            const QString path = m_folder.filePath(QStringLiteral("default.vornskin"));
-            QFile file(path);
-            if (!path.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush())
-                m_path = path;
-        } catch (const Error &e) {
-            qWarning("vorn: no default skin: %s", qPrintable(e.message()));
-        }
+        if (event->type() == QEvent::Paint)
+            QCoreApplication::exit(0); // the loop ends when this paint is done
+        return false;
     }
-    QString path() const { return m_path; }
-
-private:
-    ProcessTempFolder m_folder;
-    QString m_path; // empty when the skin could not be written: the start-up tab then stays empty
 };
 
 } // namespace
@@ -54,14 +43,21 @@ int runDesktopProgram(Application &app, const QStringList &arguments)
         return 0;
     }
 
-    DefaultSkinFile defaultSkin;
+    // Nothing of this start goes to the temporary folder, but what crashed runs left there still goes.
+    ProcessTempFolder::removeLeftovers();
     IDEConfig config;
     if (const QString problem = config.load(); !problem.isEmpty())
         qWarning("vorn: %s not read: %s", qPrintable(config.filePath()), qPrintable(problem));
 
-    MainWindow window(config, {argument, defaultSkin.path()}, createDocumentHost(), createGlobalHotKey());
+    // The default skin is read from memory: a start writes nothing to disk.
+    MainWindow window(config, {argument, defaultSkinForm}, createDocumentHost(), createGlobalHotKey());
     QObject::connect(&instance, &SingleInstance::dataReceived, &window, &MainWindow::receiveHandOff);
     QObject::connect(&instance, &SingleInstance::raiseRequested, &window, &MainWindow::bringToFront);
+    // For measuring the start (bench/startup_bench.cpp): end as soon as the first window has painted,
+    // without the questions and the settings write of closing it.
+    QuitOnFirstPaint quitWhenShown;
+    if (qEnvironmentVariableIsSet("VORN_QUIT_WHEN_SHOWN"))
+        window.installEventFilter(&quitWhenShown);
     window.show();
     return app.exec();
 }

@@ -491,6 +491,14 @@ bool SkinFormView::loadSkin(const QString &path, bool batch)
     return true;
 }
 
+void SkinFormView::openForm(std::unique_ptr<TuForm> form)
+{
+    m_doc->open(std::move(form));
+    startDesign();
+    updateTitle();
+    updateCommands();
+}
+
 bool SkinFormView::restoreRecovered(const QString &recoveryPath, const QString &savePath)
 {
     try {

@@ -37,6 +37,7 @@ public:
     ~SkinFormView() override;
 
     bool loadSkin(const QString &path, bool batch) override;
+    void openForm(std::unique_ptr<TuForm> form) override;
     QString filePath() const override;
     QList<QAction *> toolBarActions() const override;
     bool queryClose() override;

@@ -1,7 +1,9 @@
 // Dragging a selection over a crowded skin, offscreen: a form of 1,000 controls, 50, 200 or 800 of them
 // selected, dragged by 100 mouse moves through the same input path a real drag takes (the widgets' event
 // filters, the designer, the controls, the widget peers), with the pending repaints done after every move
-// as a display would. Reports the time per move and how many controls that did not move were repainted.
+// as a display would. Reports the time per move (wall and this process's CPU: on a busy machine the CPU time
+// is the steadier figure) and how many controls that did not move were repainted. The goals: 800 selected
+// at most 8 ms a move, 200 at most 2 ms.
 #include "designer/designsurface.h"
 #include "designer/formdesigner.h"
 #include "designer/skindocument.h"
@@ -16,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 
 using namespace vorn;
 
@@ -34,6 +37,13 @@ struct PaintCounter : QObject {
         return false;
     }
 };
+
+double processSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 void send(QWidget *w, QEvent::Type type, QPoint global)
 {
@@ -78,16 +88,18 @@ void BM_DragSelection(benchmark::State &state)
 
     QWidget *grip = controls.front()->widget();
     int direction = 1;
-    double movesSeconds = 0;
+    double movesSeconds = 0, movesCpu = 0;
     for (auto _ : state) {
         designer.setSelection(selection);
         const QPoint start = grip->mapToGlobal(QPoint(5, 5));
         send(grip, QEvent::MouseButtonPress, start);
         const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = processSeconds();
         for (int m = 1; m <= kMoves; ++m) {
             send(grip, QEvent::MouseMove, start + QPoint(direction * m / 4, m % 3));
             QApplication::processEvents(); // the repaints a display would make
         }
+        movesCpu += processSeconds() - cpu0;
         movesSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         send(grip, QEvent::MouseButtonRelease, start + QPoint(direction * kMoves / 4, 0));
         direction = -direction; // back and forth, so that the selection stays on the form
@@ -96,6 +108,7 @@ void BM_DragSelection(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["ms_per_move"] = movesSeconds * 1000.0 / (double(state.iterations()) * kMoves);
+    state.counters["cpu_ms_per_move"] = movesCpu * 1000.0 / (double(state.iterations()) * kMoves);
     state.counters["unmoved_repaints_per_move"] = double(unmoved.paints) / (double(state.iterations()) * kMoves);
 }
 

@@ -1,7 +1,8 @@
 // The design-time editors on a form of many components, headless: the properties several selected
 // components share (the intersection grows with the selection, never with the form), the properties
-// manager's trees for a selection change, and one item write in collections of growing size (each write
-// keeps the collection's values before and after for undo).
+// manager's trees for a selection change, and one item write in collections of growing size, written
+// through the document so that it is undoable (the step keeps only that item's values, so the time stays
+// the same from 10 to 10,000 items; the goal is at most 0.5 ms).
 #include "designer/skindocument.h"
 #include "propedit/designtimeeditors.h"
 #include "propedit/propertiesmanager.h"

@@ -132,7 +132,7 @@ bool isHidden(const QString &path)
 
 // Writes the values of `target` that differ, again while a write still changes another (a property
 // whose setter moves a second one); three rounds settle every case the component set has.
-void restore(Component &c, const PropertySnapshot &target, const Component *root)
+void restore(Persistent &c, const PropertySnapshot &target, const Component *root)
 {
     for (int round = 0; round < 3; ++round) {
         bool wrote = false;
@@ -508,6 +508,109 @@ bool CollectionCommand::mergeWith(const QUndoCommand *other)
         return false;
     m_after = o->m_after->makeScratch();
     m_after->assign(*o->m_after);
+    return true;
+}
+
+// ---------------------------------------------------------------- ItemPropertyCommand
+
+ItemPropertyCommand::ItemPropertyCommand(SkinDocument &doc, const QString &text, int target, const QString &collection,
+                                         const QString &path, std::vector<int> items, const Value &value)
+    : DocumentCommand(doc, text), m_target(target), m_collection(collection), m_path(path), m_value(value)
+{
+    for (int index : items)
+        m_entries.push_back({index, {}, {}});
+}
+
+Collection *ItemPropertyCommand::collection() const
+{
+    Component *c = m_doc.resolve(m_target);
+    return c ? dynamic_cast<Collection *>(readProperty(*c, m_collection).toObject()) : nullptr;
+}
+
+void ItemPropertyCommand::firstRedo()
+{
+    Collection *items = collection();
+    if (!items)
+        return;
+    size_t done = 0;
+    try {
+        for (; done < m_entries.size(); ++done) {
+            Entry &e = m_entries[done];
+            CollectionItem *item = items->item(e.item);
+            if (!item)
+                continue;
+            PropertySnapshot before;
+            snapshot(*item, QString(), before);
+            const PropertyRef ref = resolveProperty(*item, m_path);
+            writeProperty(*item, m_path,
+                          isReferenceProp(*ref.prop) ? valueFromText(*ref.prop->type, m_value.toString(), m_doc.form())
+                                                     : m_value);
+            PropertySnapshot after;
+            snapshot(*item, QString(), after);
+            for (size_t i = 0; i < before.size() && i < after.size(); ++i)
+                if (!(before[i].second == after[i].second)) {
+                    e.before.push_back(before[i]);
+                    e.after.push_back(after[i]);
+                }
+        }
+    } catch (...) {
+        // The items written before the one that refused get their values back: the step never happened.
+        for (size_t i = done; i-- > 0;)
+            if (CollectionItem *item = items->item(m_entries[i].item))
+                restore(*item, m_entries[i].before, m_doc.form());
+        throw;
+    }
+    announce();
+}
+
+void ItemPropertyCommand::apply(bool forward)
+{
+    Collection *items = collection();
+    if (!items)
+        return;
+    if (forward) {
+        for (const Entry &e : m_entries)
+            if (CollectionItem *item = items->item(e.item))
+                restore(*item, e.after, m_doc.form());
+    } else {
+        for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
+            if (CollectionItem *item = items->item(it->item))
+                restore(*item, it->before, m_doc.form());
+    }
+    announce();
+}
+
+void ItemPropertyCommand::announce()
+{
+    if (Component *c = m_doc.resolve(m_target))
+        m_doc.emitChange({ChangeEvent::PropertyChanged, c, m_collection, {}, {}});
+}
+
+bool ItemPropertyCommand::mergeWith(const QUndoCommand *other)
+{
+    const auto *o = static_cast<const ItemPropertyCommand *>(other);
+    if (o->m_target != m_target || o->m_collection != m_collection || o->m_path != m_path ||
+        o->m_entries.size() != m_entries.size())
+        return false;
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (o->m_entries[i].item != m_entries[i].item)
+            return false;
+    m_value = o->m_value;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        Entry &mine = m_entries[i];
+        const Entry &theirs = o->m_entries[i];
+        for (size_t k = 0; k < theirs.after.size(); ++k) {
+            const QString &path = theirs.after[k].first;
+            auto it =
+                std::find_if(mine.after.begin(), mine.after.end(), [&](const auto &p) { return p.first == path; });
+            if (it != mine.after.end()) {
+                it->second = theirs.after[k].second;
+            } else {
+                mine.before.push_back(theirs.before[k]);
+                mine.after.push_back(theirs.after[k]);
+            }
+        }
+    }
     return true;
 }
 

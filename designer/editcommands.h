@@ -155,6 +155,33 @@ private:
     int m_mergeKey;
 };
 
+// One property written on some items of a collection property. Only those items travel through the
+// history, by index, with every value of theirs the write changed before and after, so that a write costs
+// the same in a collection of ten items or of ten thousand. Consecutive writes of the same property to the
+// same items merge (typing into an item's text).
+class ItemPropertyCommand : public DocumentCommand {
+public:
+    struct Entry {
+        int item;
+        PropertySnapshot before, after;
+    };
+    // `value`: references as names, like PropertyCommand.
+    ItemPropertyCommand(SkinDocument &doc, const QString &text, int target, const QString &collection,
+                        const QString &path, std::vector<int> items, const Value &value);
+    int id() const override { return int(MergeId::ItemPropertyWrite); }
+    bool mergeWith(const QUndoCommand *other) override;
+
+private:
+    void apply(bool forward) override;
+    void firstRedo() override;
+    void announce();
+    Collection *collection() const;
+    int m_target;
+    QString m_collection, m_path;
+    Value m_value;
+    std::vector<Entry> m_entries;
+};
+
 // True when two objects hold the same published values (owned objects and collection items compared the
 // same way, references by identity).
 bool sameContent(const Persistent &a, const Persistent &b);

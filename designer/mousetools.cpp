@@ -55,6 +55,7 @@ void MouseTools::stop()
     m_drag = Drag::None;
     m_dragSource = m_bandOwner = nullptr;
     m_moving.clear();
+    delete m_repaintMark.data();
 }
 
 void MouseTools::end()
@@ -290,13 +291,53 @@ void MouseTools::dragTo(QPoint global, bool snap)
         for (const QLine &g : s.guides)
             m_guides.push_back(g.translated(origin));
     }
-    for (BoundsChange &b : m_moving) {
-        b.after = b.before.translated(delta);
-        if (b.control->boundsRect() != b.after)
-            b.control->setBounds(b.after.x(), b.after.y(), b.after.width(), b.after.height());
-    }
+    moveSelection(delta);
     m_lastGlobal = global;
     m_context.refreshOverlay();
+}
+
+// Moving controls one by one makes the window system note, for each of them, the area it leaves and the
+// area it enters in one region to repaint; merging into a region of hundreds of pieces costs more every
+// time, so that a large selection took time growing with its square. When the moving controls fill most
+// of the area the move touches, that area is marked first, in one piece, by growing an empty helper widget
+// over it: every later note then falls inside it and costs a containment test, and the next repaint covers
+// that one rectangle. The helper shrinks back to nothing before anything is painted. A few controls far
+// apart keep their own small notes: one rectangle around them would repaint everything in between.
+void MouseTools::moveSelection(QPoint delta)
+{
+    QWidget *area = nullptr;
+    QRect touched;
+    qint64 covered = 0; // the areas the controls leave and enter, overlaps counted twice
+    for (BoundsChange &b : m_moving) {
+        b.after = b.before.translated(delta);
+        if (QWidget *w = b.control->peer() ? b.control->peer()->widget() : nullptr) {
+            if (!area)
+                area = w->parentWidget();
+            if (w->parentWidget() == area) {
+                const QRect swept = w->geometry() | b.after;
+                touched |= swept;
+                covered += qint64(swept.width()) * swept.height();
+            }
+        }
+    }
+    const bool dense = m_moving.size() > 1 && 2 * covered >= qint64(touched.width()) * touched.height();
+    if (!area || !dense || (m_repaintMark && m_repaintMark->parentWidget() != area))
+        delete m_repaintMark.data();
+    if (area && dense && !m_repaintMark) {
+        m_repaintMark = new QWidget(area);
+        m_repaintMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_repaintMark->setAttribute(Qt::WA_NoSystemBackground);
+        m_repaintMark->setFocusPolicy(Qt::NoFocus);
+        m_repaintMark->setGeometry(0, 0, 0, 0);
+        m_repaintMark->show();
+    }
+    if (m_repaintMark)
+        m_repaintMark->setGeometry(touched);
+    for (BoundsChange &b : m_moving)
+        if (b.control->boundsRect() != b.after)
+            b.control->setBounds(b.after.x(), b.after.y(), b.after.width(), b.after.height());
+    if (m_repaintMark)
+        m_repaintMark->setGeometry(QRect(touched.topLeft(), QSize(0, 0)));
 }
 
 void MouseTools::resizeTo(QPoint global, bool snap)
@@ -362,6 +403,7 @@ void MouseTools::endDrag()
     std::vector<BoundsChange> changes;
     changes.swap(m_moving);
     m_dragSource = nullptr;
+    delete m_repaintMark.data();
     // What the controls accepted: a stand-in keeps its size and stays on the form.
     for (BoundsChange &b : changes)
         b.after = b.control->boundsRect();

@@ -63,6 +63,7 @@ private:
     void startBand(Control *target, QPoint global);
     void startDrag(Control *source, QPoint global);
     void dragTo(QPoint global, bool snap);
+    void moveSelection(QPoint delta);
     void resizeTo(QPoint global, bool snap);
     void endDrag();
     void endBand(QPoint global);
@@ -86,6 +87,7 @@ private:
     QPoint m_bandAnchor; // in the band owner's coordinates
     Control *m_bandOwner = nullptr;
     std::vector<QLine> m_guides;
+    QPointer<QWidget> m_repaintMark; // marks the area a move repaints; see moveSelection
 };
 
 } // namespace vorn

@@ -50,6 +50,11 @@ void SkinDocument::clear()
     replaceForm(newLauncherForm(), QString());
 }
 
+void SkinDocument::open(std::unique_ptr<TuForm> form)
+{
+    replaceForm(std::move(form), QString());
+}
+
 void SkinDocument::loadAsModified(const QString &path, const QString &savePath)
 {
     replaceForm(loadSkinFile(path), savePath);
@@ -254,6 +259,35 @@ void SkinDocument::editCollection(Component *owner, const QString &path, const s
     after->assign(*collection);
     m_undo.push(
         new CollectionCommand(*this, text, locate(owner), path, std::move(before), std::move(after), true, mergeKey));
+}
+
+void SkinDocument::setItemProperty(Component *owner, const QString &collection,
+                                   const std::vector<CollectionItem *> &items, const QString &path, const Value &value,
+                                   const QString &text)
+{
+    auto *list = owner ? dynamic_cast<Collection *>(readProperty(*owner, collection).toObject()) : nullptr;
+    if (!list)
+        throw Error(QStringLiteral("%1 is not a collection").arg(collection));
+    std::vector<int> indices;
+    Value written = value;
+    for (CollectionItem *item : items) {
+        if (!item || item->collection() != list)
+            throw Error(QStringLiteral("the item is not one of %1").arg(collection));
+        const PropertyRef ref = resolveProperty(*item, path);
+        if (ref.prop->isReadOnly())
+            throw Error(QStringLiteral("%1 is read-only").arg(path));
+        checkValue(*ref.prop, value);
+        Value before = ref.prop->get(*ref.object), after = value;
+        if (ref.prop->type->kind == TypeKind::Class) { // references travel by name through the history
+            before = valueToText(*ref.prop->type, before);
+            after = written = valueToText(*ref.prop->type, after);
+        }
+        if (!(before == after))
+            indices.push_back(item->index());
+    }
+    if (!indices.empty())
+        pushPrepared(m_undo, std::make_unique<ItemPropertyCommand>(*this, stepText(text, path), locate(owner),
+                                                                   collection, path, std::move(indices), written));
 }
 
 void SkinDocument::changeZOrder(const std::vector<Control *> &controls, bool toFront, const QString &text)

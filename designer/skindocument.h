@@ -15,6 +15,7 @@
 namespace vorn {
 
 class Collection;
+class CollectionItem;
 class Control;
 class TuForm;
 class WinControl;
@@ -40,10 +41,11 @@ struct BoundsChange {
 // The ids by which consecutive steps of one kind merge on the undo stack (QUndoCommand::id).
 enum class MergeId : int {
     None = -1,
-    PropertyWrite = 1,   // the same property of the same targets
-    NudgeMove = 101,     // keyboard moves of the same controls
-    NudgeSize = 102,     // keyboard resizes of the same controls
-    CollectionEdit = 300 // typing into the same items of one collection
+    PropertyWrite = 1,      // the same property of the same targets
+    NudgeMove = 101,        // keyboard moves of the same controls
+    NudgeSize = 102,        // keyboard resizes of the same controls
+    CollectionEdit = 300,   // typing into the same items of one collection
+    ItemPropertyWrite = 301 // the same property of the same items of one collection
 };
 
 class SkinDocument : public QObject {
@@ -63,6 +65,8 @@ public:
     void load(const QString &path);
     // Replaces the form by a new, empty one with no path: a new skin is untitled, and 保存 asks for one.
     void clear();
+    // Replaces the form by `form`, with no path (untitled, like a new skin), and forgets the undo history.
+    void open(std::unique_ptr<TuForm> form);
     // Loads the skin at `path` (a recovered design) as unsaved changes to the skin at `savePath` (empty:
     // untitled). Throws Error like load.
     void loadAsModified(const QString &path, const QString &savePath);
@@ -101,6 +105,12 @@ public:
     // (typing into an item's text). When `edit` throws, the collection is put back and the error passes on.
     void editCollection(Component *owner, const QString &path, const std::function<void(Collection &)> &edit,
                         const QString &text, int mergeKey = 0);
+    // Writes `value` to the property at `path` of each of `items`, items of the collection at `collection`
+    // of `owner`, as one step that keeps only those items' values: its cost does not grow with the
+    // collection. Consecutive writes of the same property to the same items merge. Throws Error (nothing
+    // changed) for an item of another collection or a value that does not fit. `text` as for setProperty.
+    void setItemProperty(Component *owner, const QString &collection, const std::vector<CollectionItem *> &items,
+                         const QString &path, const Value &value, const QString &text = {});
     // Replaces the items of the collection at `path` of `target` with copies of `content`'s items, as one
     // step (also when they are equal: the operator saved the list). Throws Error when `path` is no
     // collection of the same item class.

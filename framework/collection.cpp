@@ -67,6 +67,7 @@ CollectionItem *Collection::insert(int index)
     CollectionItem *raw = item.get();
     index = std::clamp(index, 0, count());
     m_items.insert(m_items.begin() + index, std::move(item));
+    raw->m_indexHint = index;
     changed(QString());
     return raw;
 }
@@ -102,9 +103,18 @@ void Collection::move(int from, int to)
 
 int Collection::indexOf(const CollectionItem *item) const
 {
+    // An item is mostly asked for where it was last found (items move seldom), which keeps a write to one
+    // item of a long collection from searching it.
+    if (item && item->m_collection == this) {
+        const int hint = item->m_indexHint;
+        if (hint >= 0 && hint < count() && m_items[size_t(hint)].get() == item)
+            return hint;
+    }
     for (int i = 0; i < count(); ++i)
-        if (m_items[size_t(i)].get() == item)
+        if (m_items[size_t(i)].get() == item) {
+            item->m_indexHint = i;
             return i;
+        }
     return -1;
 }
 

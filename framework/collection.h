@@ -25,6 +25,7 @@ private:
     friend class Collection;
     Collection *m_collection = nullptr;
     int m_id = 0;
+    mutable int m_indexHint = -1; // where the item was last found: a look-up tries there first
 };
 
 class Collection : public Persistent {

@@ -85,6 +85,13 @@ QString ProcessTempFolder::namePrefix()
 #endif
 }
 
+void ProcessTempFolder::removeLeftovers()
+{
+#ifdef Q_OS_UNIX
+    removeStaleFolders(QDir(QDir::tempPath()));
+#endif
+}
+
 ProcessTempFolder::ProcessTempFolder()
 {
 #ifdef Q_OS_UNIX

@@ -29,6 +29,9 @@ public:
     static QString activePath();
     // The folder name's prefix: "vorn-UID-".
     static QString namePrefix();
+    // Removes the folders that ended processes of this user left behind, as making a folder does; for a
+    // program that makes none at start. Writes nothing when there are none.
+    static void removeLeftovers();
 
 private:
     QString m_path;

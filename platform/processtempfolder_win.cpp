@@ -86,6 +86,11 @@ QString ProcessTempFolder::namePrefix()
     return QStringLiteral("vorn-");
 }
 
+void ProcessTempFolder::removeLeftovers()
+{
+    removeStaleFolders(QDir(QDir::tempPath()));
+}
+
 ProcessTempFolder::ProcessTempFolder()
 {
     const QDir temp(QDir::tempPath());

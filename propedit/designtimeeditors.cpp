@@ -39,16 +39,6 @@ QString collectionPath(const Component &owner, const Collection *collection)
     return {};
 }
 
-// Consecutive writes of one property of the same items merge (keystrokes); another item starts a step.
-int mergeKey(const QString &path, const std::vector<Persistent *> &items)
-{
-    size_t h = qHash(path);
-    for (Persistent *p : items)
-        if (auto *item = dynamic_cast<CollectionItem *>(p))
-            h = h * 31 + size_t(item->id());
-    return int(h & 0x3fffffff) + 1;
-}
-
 // The picture editor's view of an owned picture or of image file bytes.
 class DesignPictureEditor : public PictureEditor {
 public:
@@ -182,7 +172,7 @@ EditorSettings designTimeSettings(SkinDocument *document, IDesigner *designer)
             throw Error(QStringLiteral("no document"));
         // Check every target first: a refusal part way would leave the targets disagreeing.
         std::vector<Component *> components;
-        std::map<std::pair<Component *, QString>, std::vector<Persistent *>> items; // by collection
+        std::map<std::pair<Component *, QString>, std::vector<CollectionItem *>> items; // by collection
         for (Persistent *t : targets) {
             const PropertyRef ref = resolveProperty(*t, path);
             if (ref.prop->isReadOnly())
@@ -204,16 +194,8 @@ EditorSettings designTimeSettings(SkinDocument *document, IDesigner *designer)
         auto writes = [&] {
             if (!components.empty())
                 doc->setProperty(components, path, value, text);
-            for (const auto &entry : items) {
-                const auto &list = entry.second; // a named variable: older compilers cannot capture a binding
-                doc->editCollection(
-                    entry.first.first, entry.first.second,
-                    [&](Collection &) {
-                        for (Persistent *item : list)
-                            writeProperty(*item, path, value);
-                    },
-                    text, mergeKey(path, list));
-            }
+            for (const auto &[at, list] : items)
+                doc->setItemProperty(at.first, at.second, list, path, value, text);
         };
         if (items.size() + (components.empty() ? 0 : 1) > 1)
             doc->asOneStep(text, writes);

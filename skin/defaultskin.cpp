@@ -1,6 +1,9 @@
 #include "skin/defaultskin.h"
 
+#include "framework/componentstream.h"
 #include "framework/error.h"
+#include "skin/launcherclasses.h"
+#include "skin/launcherform.h"
 #include "skin/skinfile.h"
 
 #include <QFile>
@@ -19,6 +22,14 @@ QByteArray defaultSkinStream()
 QByteArray defaultSkinBytes()
 {
     return encodeSkinLayers(defaultSkinStream());
+}
+
+std::unique_ptr<TuForm> defaultSkinForm()
+{
+    registerLauncherClasses();
+    auto form = newLauncherForm();
+    readComponentStream(defaultSkinStream(), *form);
+    return form;
 }
 
 } // namespace vorn

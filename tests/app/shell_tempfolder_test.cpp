@@ -1,18 +1,18 @@
-// The default skin the desktop program opens lives in a folder of the process's own, which goes with the
-// program however it ends by a signal, and which a later start removes when a crash left it behind.
+// A start of the desktop program writes nothing to disk: the default skin it opens comes from memory, and the
+// temporary folder stays as it was, except that folders crashed runs left behind go.
 #include "platform/processtempfolder.h"
 
 #include "qtprint.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -22,13 +22,10 @@ struct Program {
     QProcess process;
 
     QString temp() const { return home.filePath(QStringLiteral("tmp")); }
-    QString folderOf(qint64 pid) const
-    {
-        return QDir(temp()).filePath(vorn::ProcessTempFolder::namePrefix() + QString::number(pid));
-    }
 
-    // Starts vornbuilder and waits until its default skin file is there.
-    bool start()
+    // Runs vornbuilder until its first window is up (VORN_QUIT_WHEN_SHOWN) and returns its exit code, -1
+    // when it did not end by itself.
+    int run()
     {
         QDir(home.path()).mkpath(QStringLiteral("tmp"));
         QDir(home.path()).mkpath(QStringLiteral("runtime"));
@@ -39,15 +36,27 @@ struct Program {
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("VORN_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(VORNBUILDER_EXE), {});
-        if (!process.waitForStarted(10000))
-            return false;
-        const QString skin = QDir(folderOf(process.processId())).filePath(QStringLiteral("default.vornskin"));
-        QDeadlineTimer deadline(20000);
-        while (!QFile::exists(skin) && !deadline.hasExpired())
-            QTest::qWait(20);
-        return QFile::exists(skin);
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    // Every file and folder under `folder`, relative to it.
+    static QStringList entries(const QString &folder)
+    {
+        QStringList out;
+        QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << QDir(folder).relativeFilePath(it.next());
+        out.sort();
+        return out;
     }
 };
 
@@ -63,23 +72,34 @@ qint64 endedProcessId()
 
 } // namespace
 
-TEST(DefaultSkinFolder, GoesWithTheProgramOnEachEndingSignal)
+// Seconds and nanoseconds of a folder's last change; a file made there and removed again changes it too.
+std::pair<qint64, long> changedAt(const QString &folder)
 {
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(signal);
-        Program program;
-        ASSERT_TRUE(program.start());
-        const QString folder = program.folderOf(program.process.processId());
-        ASSERT_EQ(::kill(pid_t(program.process.processId()), signal), 0);
-        EXPECT_TRUE(program.process.waitForFinished(20000));
-        EXPECT_EQ(program.process.exitStatus(), QProcess::CrashExit); // ended by the signal, as before
-        EXPECT_FALSE(QFileInfo::exists(folder));
-        EXPECT_EQ(QDir(program.temp()).entryList({QStringLiteral("vorn-*")}, QDir::AllEntries | QDir::Hidden),
-                  QStringList());
-    }
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return {-1, 0};
+    return {qint64(st.st_mtim.tv_sec), st.st_mtim.tv_nsec};
 }
 
-TEST(DefaultSkinFolder, FoldersOfEndedProcessesAreRemovedAtStart)
+TEST(DesktopStart, WritesNothingToTheTemporaryOrSettingsFolders)
+{
+    Program program;
+    const QStringList folders = {program.home.path(), program.temp(), program.home.filePath(QStringLiteral("config"))};
+    // The runtime folder is left out: the single-instance lock and socket belong there.
+    for (const char *name : {"runtime", "tmp", "config"})
+        ASSERT_TRUE(QDir(program.home.path()).mkpath(QString::fromLatin1(name)));
+    for (const QString &folder : folders) {
+        const timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(::utimes(QFile::encodeName(folder).constData(), past), 0);
+    }
+    ASSERT_EQ(program.run(), 0) << program.process.readAllStandardError().toStdString();
+    for (const QString &folder : folders)
+        EXPECT_EQ(changedAt(folder), std::make_pair(qint64(1000000000), 0L)) << folder.toStdString();
+    EXPECT_EQ(Program::entries(program.temp()), QStringList());
+    EXPECT_EQ(Program::entries(program.home.filePath(QStringLiteral("config"))), QStringList());
+}
+
+TEST(DesktopStart, FoldersOfEndedProcessesAreRemoved)
 {
     Program program;
     QDir(program.home.path()).mkpath(QStringLiteral("tmp"));
@@ -99,9 +119,7 @@ TEST(DefaultSkinFolder, FoldersOfEndedProcessesAreRemovedAtStart)
         QFile f(temp.filePath(l.name + QStringLiteral("/default.vornskin")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    ASSERT_TRUE(program.start());
+    ASSERT_EQ(program.run(), 0);
     for (const Left &l : left)
         EXPECT_EQ(temp.exists(l.name), !l.removed) << l.name.toStdString();
-    ::kill(pid_t(program.process.processId()), SIGTERM);
-    program.process.waitForFinished(20000);
 }

@@ -4,6 +4,7 @@
 #include "designer/componentclipboard.h"
 #include "designer/componentpicker.h"
 #include "designer/designsurface.h"
+#include "designer/editcommands.h"
 #include "designer/formdesigner.h"
 #include "designer/layoutrules.h"
 #include "designer/sizetaborderdialogs.h"
@@ -236,6 +237,63 @@ TEST_F(Doc, ConsecutiveWritesOfOnePropertyMergeIntoOneStep)
     EXPECT_EQ(doc.undoStack()->count(), 1);
     doc.undoStack()->undo();
     EXPECT_EQ(find(doc, "Info")->text(), QStringLiteral("说明"));
+}
+
+TEST_F(Doc, AnItemWriteUndoesAndRedoesExactlyThatItem)
+{
+    TEmbeddedFiles &files = *doc.form()->embeddedFiles();
+    for (int i = 0; i < 4; ++i) {
+        files.add()->setPath(QStringLiteral("f%1.dat").arg(i));
+        files.item(i)->setFileName(QStringLiteral("src%1").arg(i));
+    }
+    files.item(3)->setZLib(true);
+    const auto copy = [&] {
+        auto c = files.makeScratch();
+        c->assign(files);
+        return c;
+    };
+    const auto same = [&](const Collection &c) {
+        if (c.count() != files.count())
+            return false;
+        for (int i = 0; i < c.count(); ++i)
+            if (!sameContent(*files.item(i), *c.item(i)))
+                return false;
+        return true;
+    };
+    const auto original = copy();
+    std::vector<TEmbeddedFileItem *> objects;
+    for (int i = 0; i < files.count(); ++i)
+        objects.push_back(files.item(i));
+    const QString items = QStringLiteral("EmbeddedFiles");
+
+    doc.setItemProperty(doc.form(), items, {files.item(1)}, QStringLiteral("Path"), Value(QStringLiteral("x.dat")));
+    doc.setItemProperty(doc.form(), items, {files.item(1)}, QStringLiteral("Path"), Value(QStringLiteral("xy.dat")));
+    EXPECT_EQ(doc.undoStack()->count(), 1); // typing into one item's text is one step
+    doc.setItemProperty(doc.form(), items, {files.item(2), files.item(3)}, QStringLiteral("ZLib"), Value(true));
+    EXPECT_EQ(doc.undoStack()->count(), 2); // item 3 held the value already: only item 2 is recorded
+    const auto edited = copy();
+    EXPECT_EQ(files.item(1)->path(), QStringLiteral("xy.dat"));
+
+    doc.undoStack()->undo();
+    doc.undoStack()->undo();
+    EXPECT_TRUE(same(*original));
+    doc.undoStack()->redo();
+    doc.undoStack()->redo();
+    EXPECT_TRUE(same(*edited));
+    for (int i = 0; i < files.count(); ++i)
+        EXPECT_EQ(files.item(i), objects[size_t(i)]) << "an open collection editor keeps its items";
+
+    // Refusals change nothing and leave no step: an item of another collection, a value of the wrong kind.
+    TEmbeddedFiles other;
+    auto *stranger = other.add();
+    EXPECT_THROW(doc.setItemProperty(doc.form(), items, {files.item(0), stranger}, QStringLiteral("Path"),
+                                     Value(QStringLiteral("z"))),
+                 Error);
+    EXPECT_THROW(doc.setItemProperty(doc.form(), items, {files.item(0)}, QStringLiteral("ZLib"),
+                                     Value(QStringLiteral("not a flag"))),
+                 Error);
+    EXPECT_EQ(doc.undoStack()->count(), 2);
+    EXPECT_TRUE(same(*edited));
 }
 
 TEST_F(Doc, CompoundEditIsOneStepAndAFailureTakesBackWhatItDid)
@@ -489,6 +547,33 @@ TEST_F(Designer, ADragIsOneStepAndSnapsToASibling)
     doc.undoStack()->undo();
     drag(b, g, g + QPoint(-48, 2), Qt::AltModifier); // Alt: the pixel the mouse says
     EXPECT_EQ(find(doc, "CloseBtn")->left(), 52);
+}
+
+TEST_F(Designer, ASelectionMovesTogetherAsOneStepAndLeavesNoHelperBehind)
+{
+    QWidget *formWidget = doc.form()->widget();
+    const QList<QWidget *> childrenBefore = formWidget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    designer->setSelection({find(doc, "StartBtn"), find(doc, "CloseBtn"), find(doc, "Info")});
+    QWidget *b = w("CloseBtn");
+    const QPoint g = b->mapToGlobal(QPoint(5, 5));
+    mouse(QEvent::MouseButtonPress, b, g);
+    for (int step = 1; step <= 4; ++step) {
+        mouse(QEvent::MouseMove, b, g + QPoint(5 * step, 7 * step));
+        QApplication::processEvents();
+    }
+    mouse(QEvent::MouseButtonRelease, b, g + QPoint(20, 28));
+    const std::vector<std::pair<const char *, QRect>> moved = {
+        {"StartBtn", {30, 38, 40, 20}}, {"CloseBtn", {120, 38, 20, 20}}, {"Info", {30, 78, 80, 16}}};
+    for (const auto &[name, rect] : moved) {
+        EXPECT_EQ(find(doc, name)->boundsRect(), rect) << name;
+        EXPECT_EQ(w(name)->geometry(), rect) << name;
+    }
+    EXPECT_EQ(find(doc, "Tree")->boundsRect(), QRect(150, 60, 120, 100));
+    EXPECT_EQ(formWidget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly), childrenBefore);
+    EXPECT_EQ(doc.undoStack()->count(), 1);
+    doc.undoStack()->undo();
+    EXPECT_EQ(find(doc, "StartBtn")->boundsRect(), QRect(10, 10, 40, 20));
+    EXPECT_EQ(w("Info")->geometry(), QRect(10, 50, 80, 16));
 }
 
 TEST_F(Designer, HandleResizeNudgesAndLayoutAreUndoneStepByStep)

@@ -9,6 +9,8 @@
 #include "platform/globalhotkey.h"
 #include "qtprint.h"
 #include "skin/defaultskin.h"
+#include "skin/launcherform.h"
+#include "skin/skinfile.h"
 #include "widgets/dialogs.h"
 
 #include <QFile>
@@ -168,8 +170,11 @@ struct ShellFixture : ::testing::Test {
         } else {
             documents = createDocumentHost();
         }
-        window = std::make_unique<MainWindow>(config, MainWindow::Startup{argument, defaultSkin}, std::move(documents),
-                                              std::move(fake));
+        // The default skin from a file of the test's, so that a test can give a damaged one or none.
+        MainWindow::Startup startup{argument, {}};
+        if (!defaultSkin.isEmpty())
+            startup.defaultSkin = [defaultSkin] { return loadSkinFile(defaultSkin); };
+        window = std::make_unique<MainWindow>(config, std::move(startup), std::move(documents), std::move(fake));
         window->endProgram = [this] { ++ended; };
         return *window;
     }
