@@ -102,6 +102,9 @@ void FormPeer::apply(const QString &name)
         const QImage icon = decodeImageForDisplay(bytes, size, QRect(QPoint(0, 0), size), nullptr, &refused);
         w->setWindowIcon(icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(icon)));
     }
+    // A form of a solid colour covers all of itself, so what lies under it need not be painted first.
+    if (all || name == QLatin1String("Color"))
+        w->setAttribute(Qt::WA_OpaquePaintEvent, toQColor(form.color()).alpha() == 255);
     if (all || name == QLatin1String("AlphaBlend") || name == QLatin1String("AlphaBlendValue"))
         w->setWindowOpacity(form.alphaBlend() ? form.alphaBlendValue() / 255.0 : 1.0);
     w->update();

@@ -27,11 +27,13 @@ protected:
         const int align = m_label.alignment() == 1   ? Qt::AlignRight
                           : m_label.alignment() == 2 ? Qt::AlignHCenter
                                                      : Qt::AlignLeft;
-        p.drawText(rect(), align | Qt::AlignTop | (m_label.wordWrap() ? Qt::TextWordWrap : 0), m_label.caption());
+        m_caption.draw(p, rect(), align | Qt::AlignTop | (m_label.wordWrap() ? Qt::TextWordWrap : 0),
+                       m_label.caption());
     }
 
 private:
     CustomLabel &m_label;
+    CaptionLayout m_caption;
 };
 
 class ImageWidget : public QWidget {

@@ -138,4 +138,86 @@ void startSystemMove(QWidget *w)
             handle->startSystemMove();
 }
 
+void CaptionLayout::draw(QPainter &p, const QRect &rect, int flags, const QString &text)
+{
+    const QPaintDevice *device = p.device();
+    const int dpiX = device ? device->logicalDpiX() : 0, dpiY = device ? device->logicalDpiY() : 0;
+    if (!m_valid || text != m_text || rect.size() != m_size || flags != m_flags || p.font() != m_font ||
+        p.layoutDirection() != m_direction || dpiX != m_dpiX || dpiY != m_dpiY) {
+        m_text = text;
+        m_size = rect.size();
+        m_flags = flags;
+        m_font = p.font();
+        m_direction = p.layoutDirection();
+        m_dpiX = dpiX;
+        m_dpiY = dpiY;
+        m_valid = true;
+        m_own = layOut();
+    }
+    if (!m_own) {
+        p.drawText(rect, flags, text);
+        return;
+    }
+    for (int i = 0; i < m_layout.lineCount(); ++i)
+        m_layout.lineAt(i).draw(&p, rect.topLeft() + m_offsets[size_t(i)]);
+}
+
+// Whether this lays the caption out itself (else drawText draws it).
+bool CaptionLayout::layOut()
+{
+    m_layout.clearLayout();
+    m_offsets.clear();
+    // A painter that leaves the direction to the text takes a paragraph without right-to-left letters as
+    // left to right.
+    const bool leftToRight =
+        m_direction == Qt::LeftToRight || (m_direction == Qt::LayoutDirectionAuto && !m_text.isRightToLeft());
+    if (m_text.isEmpty() || !leftToRight || m_text.contains(QChar(0x9c)) || m_font.underline() || m_font.overline() ||
+        m_font.strikeOut())
+        return false;
+    const int horizontal = m_flags & Qt::AlignHorizontal_Mask;
+    if ((horizontal != Qt::AlignLeft && horizontal != Qt::AlignRight && horizontal != Qt::AlignHCenter) ||
+        (m_flags & ~(Qt::AlignHorizontal_Mask | Qt::AlignTop | Qt::TextWordWrap)) != 0)
+        return false;
+    // drawText shows a line feed as a line break and a carriage return or a tab as a space.
+    QString shown = m_text;
+    for (QChar &c : shown) {
+        if (c == u'\r' || c == u'\t')
+            c = u' ';
+        else if (c == u'\n')
+            c = QChar::LineSeparator;
+    }
+    QTextOption option;
+    option.setTextDirection(m_direction);
+    option.setAlignment(Qt::AlignLeft); // each line is placed below
+    m_layout.setText(shown);
+    m_layout.setFont(m_font);
+    m_layout.setTextOption(option);
+    m_layout.setCacheEnabled(true);
+    const bool wrap = m_flags & Qt::TextWordWrap;
+    const qreal lineWidth = wrap ? qMax<qreal>(0, m_size.width()) : 0x01000000;
+    const qreal leading = QFontMetricsF(m_font).leading();
+    qreal height = -leading;
+    m_layout.beginLayout();
+    for (;;) {
+        QTextLine line = m_layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(lineWidth);
+        height = qCeil(height + leading); // lines start on whole pixels
+        line.setPosition(QPointF(0, height));
+        height += line.ascent() + line.descent();
+        if (height >= m_size.height()) // the lines below would not show
+            break;
+    }
+    m_layout.endLayout();
+    for (int i = 0; i < m_layout.lineCount(); ++i) {
+        const qreal advance = m_layout.lineAt(i).horizontalAdvance();
+        const qreal x = (m_flags & Qt::AlignRight)     ? m_size.width() - advance
+                        : (m_flags & Qt::AlignHCenter) ? (m_size.width() - advance) / 2
+                                                       : 0;
+        m_offsets.push_back(QPointF(x, 0));
+    }
+    return true;
+}
+
 } // namespace vorn

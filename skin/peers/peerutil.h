@@ -7,8 +7,10 @@
 #include <QFont>
 #include <QImage>
 #include <QPixmap>
+#include <QTextLayout>
 
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QWidget;
@@ -44,6 +46,30 @@ private:
     QSize m_drawn;
     QRect m_visible;
     bool m_refused = false;
+};
+
+// The caption laid out once and kept: QPainter::drawText(rect, flags, text) shapes and breaks the text
+// again on every paint, and a drag over a crowded form repaints hundreds of labels for every mouse move.
+// The lines are placed the way drawText places them, so the pixels do not change; text that takes a path
+// this does not follow (right to left, decorated fonts, length variants, other flags) is left to drawText.
+class CaptionLayout {
+public:
+    // What p.drawText(rect, flags, text) draws, with the painter's font and pen. Lays the text out again
+    // only when the text, the font, the size, the flags or the direction changed.
+    void draw(QPainter &p, const QRect &rect, int flags, const QString &text);
+
+private:
+    bool layOut();
+
+    QString m_text;
+    QSize m_size;
+    int m_flags = 0;
+    QFont m_font;
+    Qt::LayoutDirection m_direction = Qt::LeftToRight;
+    int m_dpiX = 0, m_dpiY = 0;
+    bool m_valid = false, m_own = false;
+    QTextLayout m_layout;
+    std::vector<QPointF> m_offsets; // where each line is drawn, from the rectangle's corner
 };
 
 // The part of `w` that its ancestors up to `top` (excluded from clipping when null: the window) let show,

@@ -20,6 +20,7 @@
 #include <QBuffer>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
@@ -358,4 +359,58 @@ TEST_F(Widgets, DefaultSkinNamesWindowsFonts)
         EXPECT_TRUE(findWindowsFont(n)) << n.toStdString();
     EXPECT_TRUE(names.contains(QStringLiteral("微软雅黑")));
     EXPECT_TRUE(names.contains(QStringLiteral("宋体")));
+}
+
+TEST_F(Widgets, LabelCaptionsKeptBetweenPaintsDrawWhatDrawTextDraws)
+{
+    // Every caption, through its kept layout and through QPainter::drawText, in the same painter: the
+    // pixels must be the same, also when the same layout draws again after a change of any input.
+    const QString captions[] = {
+        QStringLiteral("Abc"),
+        QStringLiteral("  spaces before and after  "),
+        QStringLiteral("two\nlines\n\nand an empty one"),
+        QStringLiteral("tab\there\rand a return"),
+        QStringLiteral("a rather long caption whose words wrap over several lines of a narrow label"),
+        QStringLiteral("登录器皮肤 Abc 登录器皮肤登录器皮肤登录器皮肤"),
+        QStringLiteral("abc עברית def"),
+        QStringLiteral("שלום עולם"),
+        QStringLiteral("&File && more"),
+        QStringLiteral("longer\x9cshort"),
+        QString(),
+    };
+    const int aligns[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter, 0, Qt::AlignJustify};
+    QFont small(QStringLiteral("DejaVu Sans"));
+    small.setPixelSize(12);
+    QFont big(QStringLiteral("Noto Sans CJK SC"));
+    big.setPixelSize(21);
+    QFont underlined = small;
+    underlined.setUnderline(true);
+    CaptionLayout kept; // one layout for every case, so each case also checks that a change lays out anew
+    for (const QFont &font : {small, big, underlined})
+        for (QSize size : {QSize(200, 90), QSize(57, 30), QSize(30, 8)})
+            for (int align : aligns)
+                for (bool wrap : {false, true})
+                    for (const QString &caption : captions) {
+                        const int flags = align | Qt::AlignTop | (wrap ? Qt::TextWordWrap : 0);
+                        auto paint = [&](bool viaKept) {
+                            QImage img(size + QSize(20, 20), QImage::Format_ARGB32_Premultiplied);
+                            img.fill(Qt::white);
+                            QPainter p(&img);
+                            p.setPen(QColor(20, 40, 200));
+                            p.setFont(font);
+                            const QRect r(QPoint(7, 5), size);
+                            p.setClipRect(r); // a label's widget clips to itself
+                            if (viaKept) {
+                                kept.draw(p, r, flags, caption);
+                                kept.draw(p, r, flags, caption); // the kept layout, drawn over itself
+                            } else {
+                                p.drawText(r, flags, caption);
+                                p.drawText(r, flags, caption);
+                            }
+                            return img;
+                        };
+                        EXPECT_EQ(paint(true), paint(false))
+                            << caption.toStdString() << " size " << size.width() << "x" << size.height() << " flags "
+                            << flags << " font " << font.family().toStdString();
+                    }
 }
