@@ -31,6 +31,8 @@ public:
     const std::vector<const PropInfo *> &properties() const { return m_all; }
     const std::vector<const DefinedProperty *> &definedProperties() const { return m_allDefined; }
     const PropInfo *findProperty(const QString &name) const; // case-insensitive
+    // No two published names differ only in case, so a name matched exactly is the only case-blind match.
+    bool namesDistinctIgnoringCase() const { return size_t(m_byName.size()) == m_all.size(); }
     const DefinedProperty *findDefined(const QString &name) const;
     bool inheritsFrom(const ClassInfo *other) const;
     bool inheritsFrom(const QString &className) const;

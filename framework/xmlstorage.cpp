@@ -189,13 +189,10 @@ public:
         ClassNames &t = m_tables.emplace_back();
         t.cls = &cls;
         t.className = escaped(cls.name);
-        const std::vector<const PropInfo *> &props = cls.properties();
-        for (size_t i = 0; i < props.size(); ++i) {
-            t.properties.push_back(escaped(props[i]->name));
-            for (size_t j = 0; j < i; ++j)
-                if (props[j]->name.compare(props[i]->name, Qt::CaseInsensitive) == 0)
-                    t.distinctIgnoringCase = false;
-        }
+        t.properties.reserve(cls.properties().size());
+        for (const PropInfo *p : cls.properties())
+            t.properties.push_back(escaped(p->name));
+        t.distinctIgnoringCase = cls.namesDistinctIgnoringCase();
         return *(m_last = &t);
     }
 
