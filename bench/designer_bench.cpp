@@ -40,9 +40,7 @@ struct PaintCounter : QObject {
 
 double processSeconds()
 {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    return double(std::clock()) / CLOCKS_PER_SEC;
 }
 
 void send(QWidget *w, QEvent::Type type, QPoint global)
