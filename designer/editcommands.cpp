@@ -163,6 +163,23 @@ void restore(Persistent &c, const PropertySnapshot &target, const Component *roo
     }
 }
 
+// Folds a later step's change into an earlier one: a value both touched keeps the earlier "before" and takes
+// the later "after"; a value only the later one touched is added with both.
+void mergeSnapshots(PropertySnapshot &before, PropertySnapshot &after, const PropertySnapshot &theirBefore,
+                    const PropertySnapshot &theirAfter)
+{
+    for (size_t k = 0; k < theirAfter.size(); ++k) {
+        const QString &path = theirAfter[k].first;
+        auto it = std::find_if(after.begin(), after.end(), [&](const auto &p) { return p.first == path; });
+        if (it != after.end()) {
+            it->second = theirAfter[k].second;
+        } else {
+            before.push_back(theirBefore[k]);
+            after.push_back(theirAfter[k]);
+        }
+    }
+}
+
 } // namespace
 
 void PropertyCommand::firstRedo()
@@ -221,17 +238,7 @@ bool PropertyCommand::mergeWith(const QUndoCommand *other)
         Entry &mine = m_entries[i];
         const Entry &theirs = o->m_entries[i];
         mine.value = theirs.value;
-        for (size_t k = 0; k < theirs.after.size(); ++k) {
-            const QString &path = theirs.after[k].first;
-            auto it =
-                std::find_if(mine.after.begin(), mine.after.end(), [&](const auto &p) { return p.first == path; });
-            if (it != mine.after.end()) {
-                it->second = theirs.after[k].second;
-            } else {
-                mine.before.push_back(theirs.before[k]);
-                mine.after.push_back(theirs.after[k]);
-            }
-        }
+        mergeSnapshots(mine.before, mine.after, theirs.before, theirs.after);
     }
     return true;
 }
@@ -599,17 +606,7 @@ bool ItemPropertyCommand::mergeWith(const QUndoCommand *other)
     for (size_t i = 0; i < m_entries.size(); ++i) {
         Entry &mine = m_entries[i];
         const Entry &theirs = o->m_entries[i];
-        for (size_t k = 0; k < theirs.after.size(); ++k) {
-            const QString &path = theirs.after[k].first;
-            auto it =
-                std::find_if(mine.after.begin(), mine.after.end(), [&](const auto &p) { return p.first == path; });
-            if (it != mine.after.end()) {
-                it->second = theirs.after[k].second;
-            } else {
-                mine.before.push_back(theirs.before[k]);
-                mine.after.push_back(theirs.after[k]);
-            }
-        }
+        mergeSnapshots(mine.before, mine.after, theirs.before, theirs.after);
     }
     return true;
 }
