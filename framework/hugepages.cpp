@@ -12,6 +12,9 @@ namespace vorn {
 namespace {
 
 constexpr qsizetype kHugePage = qsizetype(2) << 20;
+// MADV_COLLAPSE: systems before Linux 6.1 (and the C library's headers of that time) do not know the
+// request; they refuse it, leaving small pages where they are.
+constexpr int kCollapse = 25;
 
 // Advises every page that holds bytes of `buffer`.
 void adviseHugePages(QByteArray &buffer)
@@ -23,9 +26,7 @@ void adviseHugePages(QByteArray &buffer)
     const std::uintptr_t end = (start + std::uintptr_t(buffer.size()) + page - 1) / page * page;
     ::madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
     // The allocator's own bookkeeping at the start has already brought in a small page, and a huge page is
-    // only placed where none is: collapse the first huge page now. Systems before Linux 6.1 (and the C
-    // library's headers of that time) do not know the request; they refuse it, leaving small pages there.
-    constexpr int kCollapse = 25; // MADV_COLLAPSE
+    // only placed where none is: collapse the first huge page now.
     if (first % std::uintptr_t(kHugePage) == 0 && end - first >= std::uintptr_t(kHugePage))
         ::madvise(reinterpret_cast<void *>(first), std::size_t(kHugePage), kCollapse);
 #else
@@ -49,6 +50,24 @@ QByteArray hugePageBuffer(qsizetype size)
     adviseHugePages(buffer);
     buffer.truncate(size); // keeps the allocation
     return buffer;
+}
+
+void backWithHugePages(void *block, qsizetype size)
+{
+#ifdef Q_OS_LINUX
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first =
+        (start + std::uintptr_t(kHugePage) - 1) / std::uintptr_t(kHugePage) * std::uintptr_t(kHugePage);
+    const std::uintptr_t end = (start + std::uintptr_t(size)) / std::uintptr_t(kHugePage) * std::uintptr_t(kHugePage);
+    if (end <= first)
+        return;
+    ::madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+    // Places the huge pages now, also where a small page is already in (the allocator's bookkeeping).
+    ::madvise(reinterpret_cast<void *>(first), end - first, kCollapse);
+#else
+    (void)block;
+    (void)size;
+#endif
 }
 
 } // namespace vorn
