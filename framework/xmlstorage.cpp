@@ -403,7 +403,7 @@ private:
     Token next()
     {
         const Token token = r.next();
-        if (token == XmlPull::Characters && r.text().size() > m_limits.maxTextLength &&
+        if (token == XmlPull::Characters && r.textSizeBound() > m_limits.maxTextLength &&
             r.textLength() > m_limits.maxTextLength)
             fail(QStringLiteral("a text longer than %1 characters").arg(m_limits.maxTextLength));
         return token;
