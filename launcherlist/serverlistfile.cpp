@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace vorn {
 
@@ -143,16 +145,27 @@ void TServerInfo::LoadFromStream(QIODevice &source, XmlReadReport *report)
 
 bool findAsciiListText(const QByteArray &fileBytes, QByteArrayView *list, QByteArray *storage)
 {
-    const auto *const begin = reinterpret_cast<const unsigned char *>(fileBytes.constData());
-    const auto *const end = begin + fileBytes.size();
-    if (std::any_of(begin, end, [](unsigned char c) { return c >= 0x80; }))
+    // Eight bytes at a time: a list file is a megabyte or more.
+    const char *const data = fileBytes.constData();
+    const qsizetype size = fileBytes.size();
+    std::uint64_t high = 0;
+    qsizetype at = 0;
+    for (; at + 8 <= size; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + at, 8);
+        high |= word;
+    }
+    for (; at < size; ++at)
+        high |= static_cast<unsigned char>(data[at]);
+    if (high & 0x8080808080808080u)
         return false;
     // ASCII has no byte-order mark, and every ANSI code page keeps it as it is: the file's text is its bytes,
     // with each line followed by CR LF. The lines themselves stay as they are, so the markers are looked for
     // line by line in the bytes: on the first line that has two, from the first to the last after it.
     constexpr QByteArrayView marker = "#ServerInfo#";
     const QByteArrayView bytes(fileBytes);
-    for (qsizetype lineStart = 0; lineStart < bytes.size();) {
+    const bool anyMarker = bytes.contains(marker);
+    for (qsizetype lineStart = 0; anyMarker && lineStart < bytes.size();) {
         qsizetype lineEnd = lineStart;
         while (lineEnd < bytes.size() && bytes[lineEnd] != '\r' && bytes[lineEnd] != '\n')
             ++lineEnd;
@@ -177,11 +190,14 @@ bool findAsciiListText(const QByteArray &fileBytes, QByteArrayView *list, QByteA
     while (to > from && uchar(bytes[to - 1]) <= 0x20)
         --to;
     const QByteArrayView trimmed = bytes.sliced(from, to - from);
-    bool asIs = true;
-    for (qsizetype i = 0; asIs && i < trimmed.size(); ++i)
-        if ((trimmed[i] == '\r' && (i + 1 == trimmed.size() || trimmed[i + 1] != '\n')) ||
-            (trimmed[i] == '\n' && (i == 0 || trimmed[i - 1] != '\r')))
-            asIs = false;
+    bool asIs = !trimmed.contains('\r') && !trimmed.contains('\n');
+    if (!asIs) {
+        asIs = true;
+        for (qsizetype i = 0; asIs && i < trimmed.size(); ++i)
+            if ((trimmed[i] == '\r' && (i + 1 == trimmed.size() || trimmed[i + 1] != '\n')) ||
+                (trimmed[i] == '\n' && (i == 0 || trimmed[i - 1] != '\r')))
+                asIs = false;
+    }
     if (asIs) {
         *list = trimmed;
         return true;
