@@ -537,11 +537,14 @@ void XmlPull::readAttributes()
 void XmlPull::readEndTag()
 {
     m_p += 2;
-    // The end tag of the open element names it again: the bytes compared, it needs no second reading as a
-    // name when a '>' or a space follows them.
+    // The end tag of the open element names it again: the bytes compared (a loop: names are short), it
+    // needs no second reading as a name, nor a second comparison, when a '>' or a space follows them.
     const qsizetype n = m_open.empty() ? 0 : m_open.back().size();
-    if (n > 0 && m_end - m_p > n && std::memcmp(m_p, m_open.back().data(), size_t(n)) == 0 &&
-        (m_p[n] == '>' || isSpace(m_p[n]))) {
+    bool matched = n > 0 && m_end - m_p > n;
+    for (qsizetype i = 0; matched && i < n; ++i)
+        matched = m_p[i] == m_open.back()[i];
+    matched = matched && (m_p[n] == '>' || isSpace(m_p[n]));
+    if (matched) {
         m_name = QByteArrayView(m_p, n);
         m_p += n;
     } else {
@@ -553,7 +556,7 @@ void XmlPull::readEndTag()
         skipSpace();
         expect('>');
     }
-    if (m_open.empty() || m_open.back() != m_name)
+    if (!matched && (m_open.empty() || m_open.back() != m_name))
         fail(QStringLiteral("Opening and ending tag mismatch."));
     m_open.pop_back();
 }
