@@ -69,14 +69,32 @@ QByteArray encodeListLayers(QByteArrayView xml)
     return blowfishEncryptInPlace(zlibCompress(xml, -1), keys::listSaveKeyText());
 }
 
-QByteArray decodeListLayers(QByteArrayView data)
+namespace {
+
+template <class Bytes> QByteArray decodeLayers(Bytes &&data)
 {
     try {
-        return zlibInflate(blowfishDecrypt(data, keys::listLoadKeyText()), kMaxListXmlSize);
+        const QString key = keys::listLoadKeyText();
+        if constexpr (std::is_same_v<std::decay_t<Bytes>, QByteArray>)
+            return zlibInflate(blowfishDecryptInPlace(std::move(data), key), kMaxListXmlSize);
+        else
+            return zlibInflate(blowfishDecrypt(data, key), kMaxListXmlSize);
     } catch (const Error &e) {
         throw Error(QStringLiteral("not a launcher list, or one saved under another key, or a damaged one (%1)")
                         .arg(e.message()));
     }
+}
+
+} // namespace
+
+QByteArray decodeListLayers(QByteArrayView data)
+{
+    return decodeLayers(data);
+}
+
+QByteArray decodeListLayers(QByteArray &&data)
+{
+    return decodeLayers(std::move(data));
 }
 
 QString findListText(const QString &text)
@@ -221,10 +239,10 @@ std::optional<QByteArray> listXmlOfBase64(QByteArrayView list)
 {
     if (list.isEmpty())
         return std::nullopt;
-    const QByteArray bytes = base64DecodeGroups(list);
+    QByteArray bytes = base64DecodeGroups(list);
     if (bytes.size() > kMaxListStreamSize)
         throw Error(QStringLiteral("the launcher list is larger than %1 bytes").arg(kMaxListStreamSize));
-    return decodeListLayers(bytes);
+    return decodeListLayers(std::move(bytes));
 }
 
 std::optional<QByteArray> listXmlOfText(const QString &text)

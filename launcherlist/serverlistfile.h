@@ -18,6 +18,7 @@ XmlLimits listXmlLimits();
 // throws Error for data that is not a list under that key or is damaged.
 QByteArray encodeListLayers(QByteArrayView xml);
 QByteArray decodeListLayers(QByteArrayView data);
+QByteArray decodeListLayers(QByteArray &&data); // deciphers in the memory of `data`
 
 // The base64 text of the list in a whole text: the text between the first and the last "#ServerInfo#"
 // marker of the first line that has two, without spaces and control characters; without markers, the
