@@ -4,7 +4,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 #endif
 
 namespace vorn {
@@ -62,8 +64,18 @@ void backWithHugePages(void *block, qsizetype size)
     if (end <= first)
         return;
     ::madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
-    // Places the huge pages now, also where a small page is already in (the allocator's bookkeeping).
-    ::madvise(reinterpret_cast<void *>(first), end - first, kCollapse);
+    // A huge page is only placed where no small page is. Where one is already (the allocator's
+    // bookkeeping), the 2 MB around it are collapsed into a huge page now; the system refuses that for
+    // ranges without any page, which the advice covers as they are touched.
+    static const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((end - first) / page);
+    if (::mincore(reinterpret_cast<void *>(first), end - first, resident.data()) != 0)
+        return;
+    const std::uintptr_t pagesPerHuge = std::uintptr_t(kHugePage) / page;
+    for (std::uintptr_t at = 0; at < resident.size(); at += pagesPerHuge)
+        if (std::any_of(resident.begin() + at, resident.begin() + at + pagesPerHuge,
+                        [](unsigned char r) { return r & 1; }))
+            ::madvise(reinterpret_cast<void *>(first + at * page), std::size_t(kHugePage), kCollapse);
 #else
     (void)block;
     (void)size;
