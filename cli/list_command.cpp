@@ -113,21 +113,31 @@ int decode(QStringList argv)
     QString error;
     if (!readInput(path, textfile::kMaxTextFileSize, &bytes, &error))
         return fail("list", error);
-    const QString text = listFileText(bytes);
-    bytes = QByteArray(); // a large list needs the memory next
+    // A list file as written is ASCII: its base64 text is found in its bytes; other files are read as text.
+    QByteArrayView base64;
+    QByteArray base64Storage;
+    QString text;
+    const bool ascii = findAsciiListText(bytes, &base64, &base64Storage);
+    if (!ascii) {
+        text = listFileText(bytes);
+        bytes = QByteArray(); // a large list needs the memory next
+    }
     const QString noList = QStringLiteral("%1 holds no launcher list")
                                .arg(path == QLatin1String("-") ? QStringLiteral("the input") : path);
     QByteArray xml;
     try {
+        if (!ascii) {
+            base64Storage = ansi::fromUnicode(findListText(text));
+            base64 = base64Storage;
+        }
         if (raw) {
-            const QString list = findListText(text);
-            if (list.isEmpty())
+            if (base64.isEmpty())
                 return fail("list", noList);
-            xml = decodeListLayers(base64DecodeGroups(ansi::fromUnicode(list)));
+            xml = decodeListLayers(base64DecodeGroups(base64));
         } else {
             // TServerInfo::LoadFromText in two steps, so that the list's XML, read, lends its memory to the
             // output: a large list otherwise costs that much fresh memory again.
-            std::optional<QByteArray> listXml = listXmlOfText(text);
+            std::optional<QByteArray> listXml = listXmlOfBase64(base64);
             if (!listXml)
                 return fail("list", noList);
             prefaultWorkingMemory(listXml->size() * 2); // what the model of a list takes, about

@@ -1,5 +1,7 @@
 #include "cli/workingmemory.h"
 
+#include "framework/hugepages.h"
+
 #if defined(__linux__) && defined(__GLIBC__)
 #include <malloc.h>
 #include <sys/mman.h>
@@ -42,15 +44,24 @@ void prefaultWorkingMemory(qsizetype bytes)
     // own otherwise: they grow without copying.
     ::mallopt(M_MMAP_THRESHOLD, int(kLargestHeapBlock));
     void *blocks[64];
+    qsizetype sizes[64];
     int count = 0;
     for (qsizetype left = bytes; left > 0 && count < 64; left -= kLargestHeapBlock / 2) {
-        const qsizetype size = std::min(left, kLargestHeapBlock / 2);
-        void *block = std::malloc(size_t(size));
-        if (!block)
+        sizes[count] = std::min(left, kLargestHeapBlock / 2);
+        blocks[count] = std::malloc(size_t(sizes[count]));
+        if (!blocks[count])
             break;
-        populate(block, size);
-        blocks[count++] = block;
+        ++count;
     }
+    if (count == 0)
+        return;
+    // The blocks follow one another in the heap. Under virtual machines that shadow the page tables, the
+    // program's first touch of a small page costs a fault even after faulting it in: huge pages cost one
+    // per 2 MB.
+    auto *const begin = static_cast<char *>(blocks[0]);
+    backWithHugePages(begin, static_cast<char *>(blocks[count - 1]) + sizes[count - 1] - begin);
+    for (int i = 0; i < count; ++i)
+        populate(blocks[i], sizes[i]);
     while (count > 0)
         std::free(blocks[--count]);
     ::mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);

@@ -3,7 +3,9 @@
 // and encode). Such a command touches tens of megabytes of fresh memory in small pieces, and the first
 // touch of every page costs a page fault: under virtual machines a fault costs over ten microseconds,
 // which for a large list is more than parsing it. Asking the system for the pages in one request
-// (MADV_POPULATE_WRITE) costs a fraction of that. A hint: on systems without it, it changes nothing.
+// (MADV_POPULATE_WRITE) costs a fraction of that, and huge pages take one fault per 2 MB where a virtual
+// machine still faults on the program's first touch of every small page. Hints: on systems without them,
+// they change nothing.
 #include <QtGlobal>
 
 namespace vorn::cli {

@@ -51,7 +51,7 @@ QByteArray desKey(const QByteArray &keyText)
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Value of a base64 character, or -1 outside the alphabet.
-int base64Value(char c)
+constexpr int base64Value(char c)
 {
     if (c >= 'A' && c <= 'Z')
         return c - 'A';
@@ -345,17 +345,37 @@ QByteArray base64Encode(QByteArrayView data)
 
 QByteArray base64DecodeGroups(QByteArrayView text)
 {
-    QByteArray out;
-    out.reserve(text.size() / 4 * 3);
-    for (qsizetype i = 0; i + 4 <= text.size(); i += 4) {
-        int count = 0; // characters before the group's first '='
+    // Values by byte: the alphabet's, 0 for bytes outside it, kPad for '=' (a bit no value has).
+    constexpr unsigned kPad = 64;
+    static constexpr auto values = [] {
+        std::array<unsigned char, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            t[size_t(c)] = c == '=' ? kPad : unsigned(std::max(base64Value(char(c)), 0));
+        return t;
+    }();
+    QByteArray out(text.size() / 4 * 3, Qt::Uninitialized);
+    char *o = out.data();
+    const auto *s = reinterpret_cast<const unsigned char *>(text.data());
+    for (qsizetype i = 0; i + 4 <= text.size(); i += 4, s += 4) {
+        const unsigned group[4] = {values[s[0]], values[s[1]], values[s[2]], values[s[3]]};
+        if (((group[0] | group[1] | group[2] | group[3]) & kPad) == 0) { // the common case: no '='
+            const uint32_t v = group[0] << 18 | group[1] << 12 | group[2] << 6 | group[3];
+            o[0] = static_cast<char>(v >> 16);
+            o[1] = static_cast<char>(v >> 8);
+            o[2] = static_cast<char>(v);
+            o += 3;
+            continue;
+        }
+        // Characters before the group's first '='.
+        const int count = group[0] == kPad ? 0 : group[1] == kPad ? 1 : group[2] == kPad ? 2 : 3;
         uint32_t v = 0;
-        for (; count < 4 && text[i + count] != '='; ++count)
-            v |= uint32_t(std::max(base64Value(text[i + count]), 0)) << (18 - 6 * count);
+        for (int k = 0; k < count; ++k)
+            v |= uint32_t(group[k]) << (18 - 6 * k);
         const int bytes = count == 4 ? 3 : count == 3 ? 2 : count == 2 ? 1 : 0;
         for (int b = 0; b < bytes; ++b)
-            out.append(static_cast<char>((v >> (16 - 8 * b)) & 0xFF));
+            *o++ = static_cast<char>((v >> (16 - 8 * b)) & 0xFF);
     }
+    out.truncate(o - out.constData());
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include <QtEndian>
 
@@ -81,8 +82,6 @@ void ensureProviders()
 BlockCipher::BlockCipher(Algorithm algorithm, QByteArrayView key, Direction direction)
     : m_encrypt(direction == Direction::Encrypt)
 {
-    ensureProviders();
-    const Providers &p = providers();
     const bool isBlowfish = algorithm == Algorithm::Blowfish;
     if (isBlowfish ? (key.size() < 1 || key.size() > 56) : key.size() != 8)
         throw Error(QStringLiteral("Invalid %1 key length %2.")
@@ -93,6 +92,10 @@ BlockCipher::BlockCipher(Algorithm algorithm, QByteArrayView key, Direction dire
         BF_set_key(m_blowfish.get(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char *>(key.data()));
         return;
     }
+    // Only DES goes through a provider. Blowfish needs none, and loading them (a module read from disk,
+    // every algorithm registered) costs every list command milliseconds.
+    ensureProviders();
+    const Providers &p = providers();
     m_ctx = EVP_CIPHER_CTX_new();
     if (!m_ctx)
         throw Error(QStringLiteral("Out of memory for a cipher context."));
@@ -195,10 +198,20 @@ QByteArray digest(const char *name, QByteArrayView data)
 
 } // namespace
 
+// SHA-1 keys the Blowfish of long passwords, and like Blowfish it runs on OpenSSL's own functions, without
+// the providers (see BlockCipher).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 QByteArray sha1(QByteArrayView data)
 {
-    return digest("SHA1", data);
+    SHA_CTX ctx;
+    QByteArray out(SHA_DIGEST_LENGTH, Qt::Uninitialized);
+    if (SHA1_Init(&ctx) != 1 || SHA1_Update(&ctx, data.data(), size_t(data.size())) != 1 ||
+        SHA1_Final(reinterpret_cast<unsigned char *>(out.data()), &ctx) != 1)
+        throw Error(QStringLiteral("SHA1 digest failed: %1").arg(openSslError()));
+    return out;
 }
+#pragma GCC diagnostic pop
 
 QByteArray md5(QByteArrayView data)
 {

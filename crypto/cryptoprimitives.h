@@ -14,7 +14,8 @@ struct bf_key_st;
 namespace vorn::crypto {
 
 // Makes sure the OpenSSL "legacy" provider (Blowfish, DES) and the "default" provider are loaded.
-// Throws vorn::Error with a clear message when they cannot be loaded. Called by everything below.
+// Throws vorn::Error with a clear message when they cannot be loaded. Called by everything below but
+// Blowfish, which runs on OpenSSL's own key schedule.
 void ensureProviders();
 
 // An 8-byte block cipher in electronic-codebook mode over one key, in one direction.

@@ -17,4 +17,8 @@ namespace vorn {
 // nothing.
 QByteArray hugePageBuffer(qsizetype size);
 
+// Advises huge pages for the whole huge pages inside the `size` bytes at `block` (memory of the caller's,
+// small allocations to be cut from it), collapsing those that hold small pages already. A hint, as above.
+void backWithHugePages(void *block, qsizetype size);
+
 } // namespace vorn

@@ -101,6 +101,51 @@ bool sameIgnoringAsciiCase(QByteArrayView a, QByteArrayView b)
 
 QString xmlString(QByteArrayView utf8)
 {
+    // Well-formed UTF-8, as every text from the parser is, straight into the string's code units (no more
+    // of them than bytes, as the general decoder also assumes); anything else goes the general way.
+    if (utf8.isEmpty())
+        return QString::fromUtf8(utf8);
+    QString out(utf8.size(), Qt::Uninitialized);
+    char16_t *const first = reinterpret_cast<char16_t *>(out.data());
+    char16_t *o = first;
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
+    const auto *const end = p + utf8.size();
+    const auto follows = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    bool wellFormed = true;
+    while (p < end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            *o++ = char16_t(c);
+            ++p;
+        } else if (c >= 0xC2 && c < 0xE0 && end - p >= 2 && follows(p[1])) {
+            *o++ = char16_t((c & 0x1F) << 6 | (p[1] & 0x3F));
+            p += 2;
+        } else if ((c & 0xF0) == 0xE0 && end - p >= 3 && follows(p[1]) && follows(p[2])) {
+            const unsigned u = (c & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF)) {
+                wellFormed = false;
+                break;
+            }
+            *o++ = char16_t(u);
+            p += 3;
+        } else if ((c & 0xF8) == 0xF0 && end - p >= 4 && follows(p[1]) && follows(p[2]) && follows(p[3])) {
+            const char32_t u = (c & 0x07) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
+            if (u < 0x10000 || u > 0x10FFFF) {
+                wellFormed = false;
+                break;
+            }
+            *o++ = QChar::highSurrogate(u);
+            *o++ = QChar::lowSurrogate(u);
+            p += 4;
+        } else {
+            wellFormed = false;
+            break;
+        }
+    }
+    if (wellFormed) {
+        out.truncate(o - first);
+        return out;
+    }
     if (!utf8.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(utf8);
     QStringDecoder decode(QStringDecoder::Utf8,
@@ -223,11 +268,17 @@ QByteArrayView XmlPull::until(QByteArrayView terminator, const char *what)
 QByteArrayView XmlPull::readName()
 {
     const char *start = m_p;
-    // Names of ASCII letters, the common case, go by the table; the first other byte falls through.
+    // Names of ASCII letters, the common case, go by the table; the first other byte falls through. A name
+    // of ASCII alone, ended by an ASCII byte and without a colon, is complete then.
     if (m_p < m_end && static_cast<unsigned char>(*m_p) < 0x80 && kAsciiName[size_t(*m_p)] == 1) {
+        bool colon = false;
         ++m_p;
-        while (m_p < m_end && static_cast<unsigned char>(*m_p) < 0x80 && kAsciiName[size_t(*m_p)] != 0)
+        while (m_p < m_end && static_cast<unsigned char>(*m_p) < 0x80 && kAsciiName[size_t(*m_p)] != 0) {
+            colon = colon || *m_p == ':';
             ++m_p;
+        }
+        if (!colon && (m_p == m_end || static_cast<unsigned char>(*m_p) < 0x80))
+            return QByteArrayView(start, m_p - start);
     }
     while (m_p < m_end) {
         const auto *u = reinterpret_cast<const unsigned char *>(m_p);
@@ -409,7 +460,9 @@ void XmlPull::readStartTag()
     readAttributes();
     m_sawRoot = true;
     m_open.push_back(m_name);
-    if (at("/>")) {
+    if (m_p < m_end && *m_p == '>') {
+        ++m_p;
+    } else if (at("/>")) {
         m_p += 2;
         m_pendingEnd = true;
     } else {
@@ -484,19 +537,26 @@ void XmlPull::readAttributes()
 void XmlPull::readEndTag()
 {
     m_p += 2;
-    // The end tag of the open element names it again: the bytes compared, it needs no second reading as a
-    // name when a '>' or a space follows them.
+    // The end tag of the open element names it again: the bytes compared (a loop: names are short), it
+    // needs no second reading as a name, nor a second comparison, when a '>' or a space follows them.
     const qsizetype n = m_open.empty() ? 0 : m_open.back().size();
-    if (n > 0 && m_end - m_p > n && std::memcmp(m_p, m_open.back().data(), size_t(n)) == 0 &&
-        (m_p[n] == '>' || isSpace(m_p[n]))) {
+    bool matched = n > 0 && m_end - m_p > n;
+    for (qsizetype i = 0; matched && i < n; ++i)
+        matched = m_p[i] == m_open.back()[i];
+    matched = matched && (m_p[n] == '>' || isSpace(m_p[n]));
+    if (matched) {
         m_name = QByteArrayView(m_p, n);
         m_p += n;
     } else {
         m_name = readName();
     }
-    skipSpace();
-    expect('>');
-    if (m_open.empty() || m_open.back() != m_name)
+    if (m_p < m_end && *m_p == '>') {
+        ++m_p;
+    } else {
+        skipSpace();
+        expect('>');
+    }
+    if (!matched && (m_open.empty() || m_open.back() != m_name))
         fail(QStringLiteral("Opening and ending tag mismatch."));
     m_open.pop_back();
 }
@@ -540,25 +600,39 @@ void XmlPull::readReference()
     fail(QStringLiteral("entity references other than the predefined ones are refused"));
 }
 
-// Text up to the next markup. Plain runs are handed out as views of the document; a text with references
-// or CRs is checked first, then copied into a buffer with those replaced (never longer than the text).
+// Bytes of character data by what readCharacters does with them: 0 passes them (printable ASCII other
+// than the three below, tab, LF), 1 marks a text to resolve (CR), 2 needs a look (markup, references,
+// ']', other controls, anything beyond ASCII).
+constexpr auto kTextByte = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[size_t(c)] = c >= 0x20 && c < 0x80 ? 0 : 2;
+    t['\t'] = t['\n'] = 0;
+    t['\r'] = 1;
+    t['<'] = t['&'] = t[']'] = 2;
+    return t;
+}();
+
+// Text up to the next markup, checked. Plain runs are handed out as views of the document; a text with
+// references or CRs is resolved into a buffer (never longer than the text) when text() asks for it.
 void XmlPull::readCharacters()
 {
     const char *start = m_p;
     bool plain = true;
     while (m_p < m_end) {
-        const unsigned char c = static_cast<unsigned char>(*m_p);
-        if (c >= 0x20 && c < 0x80 && c != '<' && c != '&' && c != ']') {
+        const unsigned char kind = kTextByte[static_cast<unsigned char>(*m_p)];
+        if (kind == 0) {
             ++m_p;
             continue;
         }
+        const char c = *m_p;
         if (c == '<')
             break;
-        if (c == '&') {
-            readReference();
-            plain = false;
-        } else if (c == '\r') {
+        if (kind == 1) {
             ++m_p;
+            plain = false;
+        } else if (c == '&') {
+            readReference();
             plain = false;
         } else if (c == ']') {
             if (at("]]>"))
@@ -568,18 +642,21 @@ void XmlPull::readCharacters()
             m_p = charEnd(m_p);
         }
     }
-    if (plain) {
-        m_text = QByteArrayView(start, m_p - start);
-        return;
-    }
-    m_textBuffer.resize(m_p - start); // keeps the allocation from text to text
+    m_text = QByteArrayView(start, m_p - start);
+    m_textPending = !plain;
+}
+
+void XmlPull::resolveText() const
+{
+    const char *const begin = m_text.data(), *const end = begin + m_text.size();
+    m_textBuffer.resize(m_text.size()); // keeps the allocation from text to text
     char *out = m_textBuffer.data();
-    for (const char *p = start; p < m_p;) {
+    for (const char *p = begin; p < end;) {
         if (*p == '\r') { // CR LF and a lone CR become LF
             *out++ = '\n';
-            p += p + 1 < m_p && p[1] == '\n' ? 2 : 1;
+            p += p + 1 < end && p[1] == '\n' ? 2 : 1;
         } else if (*p == '&') {
-            const char *semicolon = static_cast<const char *>(std::memchr(p, ';', size_t(m_p - p)));
+            const char *semicolon = static_cast<const char *>(std::memchr(p, ';', size_t(end - p)));
             out = putUtf8(out, referenceChar(QByteArrayView(p + 1, semicolon - p - 1)));
             p = semicolon + 1;
         } else {
@@ -588,11 +665,13 @@ void XmlPull::readCharacters()
     }
     m_textBuffer.truncate(out - m_textBuffer.constData());
     m_text = m_textBuffer;
+    m_textPending = false;
 }
 
 void XmlPull::readCData()
 {
     m_p += 9;
+    m_textPending = false;
     const QByteArrayView text = until("]]>", "CDATA section");
     if (!text.contains('\r')) {
         m_text = text;
@@ -614,7 +693,7 @@ void XmlPull::readCData()
 qsizetype XmlPull::textLength() const
 {
     qsizetype units = 0;
-    for (char c : m_text) {
+    for (char c : text()) {
         const auto u = static_cast<unsigned char>(c);
         units += (u & 0xC0) != 0x80; // a character's first byte
         units += u >= 0xF0;          // beyond the BMP: a surrogate pair

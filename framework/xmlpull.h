@@ -33,10 +33,19 @@ public:
 
     // The name of the element just started or ended.
     QByteArrayView name() const { return m_name; }
-    // The text of a Characters token as UTF-8: references resolved, line ends normalised to LF.
-    QByteArrayView text() const { return m_text; }
+    // The text of a Characters token as UTF-8: references resolved, line ends normalised to LF. A text
+    // that needs either is resolved only when asked for: most such texts are the layout between elements
+    // (CR LF and tabs), which callers pass over.
+    QByteArrayView text() const
+    {
+        if (m_textPending)
+            resolveText();
+        return m_text;
+    }
+    // The size of text() at most, known without resolving it.
+    qsizetype textSizeBound() const { return m_text.size(); }
     // True when text() points into the document, where it stays valid; otherwise the next token reuses it.
-    bool textIsStable() const { return m_text.data() >= m_begin && m_text.data() < m_end; }
+    bool textIsStable() const { return !m_textPending && m_text.data() >= m_begin && m_text.data() < m_end; }
     // The length of text() in UTF-16 code units, the measure of the limits on texts.
     qsizetype textLength() const;
 
@@ -65,8 +74,12 @@ private:
 
     QByteArray m_converted; // the document as UTF-8 when it came in another encoding
     const char *m_begin = nullptr, *m_p = nullptr, *m_end = nullptr;
-    QByteArrayView m_name, m_text;
-    QByteArray m_textBuffer;            // a text that needed references resolved or line ends changed
+    void resolveText() const;
+
+    QByteArrayView m_name;
+    mutable QByteArrayView m_text;      // as in the document while m_textPending
+    mutable bool m_textPending = false; // m_text holds references or CRs still to resolve
+    mutable QByteArray m_textBuffer;    // a text that needed references resolved or line ends changed
     std::vector<QByteArrayView> m_open; // the elements open around the current token
     bool m_pendingEnd = false;          // an empty element's end
     bool m_sawRoot = false;

@@ -12,6 +12,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <deque>
@@ -73,11 +74,11 @@ struct XmlOutput {
 
     char *room(qsizetype n)
     {
-        if (bytes.size() - used < n)
+        if (bytes.size() - used < n) [[unlikely]]
             grow(n);
-        return bytes.data() + used;
+        return bytes.data() + used; // bytes is never shared: data() does not detach
     }
-    void grow(qsizetype n)
+    [[gnu::noinline]] void grow(qsizetype n)
     {
         const qsizetype want = std::max(bytes.size() * 2, used + n + 4096);
         // Once big, the output moves to huge pages: a large list is otherwise a page fault per 4 KB written.
@@ -106,6 +107,16 @@ struct XmlOutput {
     void truncate(qsizetype n) { used = n; }
 };
 
+// ASCII characters written as they are.
+constexpr auto kPlainAscii = [] {
+    std::array<bool, 128> t{};
+    for (int c = 0x20; c < 0x80; ++c)
+        t[size_t(c)] = true;
+    t['\t'] = t['\n'] = true;
+    t['<'] = t['>'] = t['&'] = t['"'] = false;
+    return t;
+}();
+
 // Appends the UTF-8 of a text with markup characters escaped. XML readers turn a raw CR (and CR LF) into
 // LF; a character reference keeps it. Returns the index of the first character that XML 1.0 cannot carry,
 // even as a character reference (control characters other than tab, CR and LF, unpaired surrogates,
@@ -119,6 +130,10 @@ qsizetype appendEscaped(XmlOutput &output, QStringView text)
     qsizetype at = 0, left = size * 3;
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = s[i];
+        if (c < 0x80 && kPlainAscii[c]) {
+            out[at++] = char(c);
+            continue;
+        }
         if (c < 0x80) {
             if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
                 output.used += at;
@@ -403,7 +418,7 @@ private:
     Token next()
     {
         const Token token = r.next();
-        if (token == XmlPull::Characters && r.text().size() > m_limits.maxTextLength &&
+        if (token == XmlPull::Characters && r.textSizeBound() > m_limits.maxTextLength &&
             r.textLength() > m_limits.maxTextLength)
             fail(QStringLiteral("a text longer than %1 characters").arg(m_limits.maxTextLength));
         return token;

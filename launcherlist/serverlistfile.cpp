@@ -10,6 +10,10 @@
 #include <QBuffer>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace vorn {
 
 namespace {
@@ -65,14 +69,32 @@ QByteArray encodeListLayers(QByteArrayView xml)
     return blowfishEncryptInPlace(zlibCompress(xml, -1), keys::listSaveKeyText());
 }
 
-QByteArray decodeListLayers(QByteArrayView data)
+namespace {
+
+template <class Bytes> QByteArray decodeLayers(Bytes &&data)
 {
     try {
-        return zlibInflate(blowfishDecrypt(data, keys::listLoadKeyText()), kMaxListXmlSize);
+        const QString key = keys::listLoadKeyText();
+        if constexpr (std::is_same_v<std::decay_t<Bytes>, QByteArray>)
+            return zlibInflate(blowfishDecryptInPlace(std::move(data), key), kMaxListXmlSize);
+        else
+            return zlibInflate(blowfishDecrypt(data, key), kMaxListXmlSize);
     } catch (const Error &e) {
         throw Error(QStringLiteral("not a launcher list, or one saved under another key, or a damaged one (%1)")
                         .arg(e.message()));
     }
+}
+
+} // namespace
+
+QByteArray decodeListLayers(QByteArrayView data)
+{
+    return decodeLayers(data);
+}
+
+QByteArray decodeListLayers(QByteArray &&data)
+{
+    return decodeLayers(std::move(data));
 }
 
 QString findListText(const QString &text)
@@ -139,15 +161,93 @@ void TServerInfo::LoadFromStream(QIODevice &source, XmlReadReport *report)
     loadXml(decodeListLayers(readWhole(source)), report);
 }
 
-std::optional<QByteArray> listXmlOfText(const QString &text)
+bool findAsciiListText(const QByteArray &fileBytes, QByteArrayView *list, QByteArray *storage)
 {
-    const QString list = findListText(text);
+    // Eight bytes at a time: a list file is a megabyte or more.
+    const char *const data = fileBytes.constData();
+    const qsizetype size = fileBytes.size();
+    std::uint64_t high = 0;
+    qsizetype at = 0;
+    for (; at + 8 <= size; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + at, 8);
+        high |= word;
+    }
+    for (; at < size; ++at)
+        high |= static_cast<unsigned char>(data[at]);
+    if (high & 0x8080808080808080u)
+        return false;
+    // ASCII has no byte-order mark, and every ANSI code page keeps it as it is: the file's text is its bytes,
+    // with each line followed by CR LF. The lines themselves stay as they are, so the markers are looked for
+    // line by line in the bytes: on the first line that has two, from the first to the last after it.
+    constexpr QByteArrayView marker = "#ServerInfo#";
+    const QByteArrayView bytes(fileBytes);
+    const bool anyMarker = bytes.contains(marker);
+    for (qsizetype lineStart = 0; anyMarker && lineStart < bytes.size();) {
+        qsizetype lineEnd = lineStart;
+        while (lineEnd < bytes.size() && bytes[lineEnd] != '\r' && bytes[lineEnd] != '\n')
+            ++lineEnd;
+        const QByteArrayView line = bytes.sliced(lineStart, lineEnd - lineStart);
+        const qsizetype first = line.indexOf(marker);
+        const qsizetype last = first < 0 ? -1 : line.lastIndexOf(marker);
+        if (last >= first + marker.size()) {
+            storage->clear();
+            for (char c : line.sliced(first + marker.size(), last - first - marker.size()))
+                if (uchar(c) > 0x20)
+                    storage->append(c);
+            *list = *storage;
+            return true;
+        }
+        lineStart = lineEnd + 1;
+    }
+    // No markers: the whole text without spaces and control characters at its ends, its inner line ends
+    // made CR LF.
+    qsizetype from = 0, to = bytes.size();
+    while (from < to && uchar(bytes[from]) <= 0x20)
+        ++from;
+    while (to > from && uchar(bytes[to - 1]) <= 0x20)
+        --to;
+    const QByteArrayView trimmed = bytes.sliced(from, to - from);
+    bool asIs = !trimmed.contains('\r') && !trimmed.contains('\n');
+    if (!asIs) {
+        asIs = true;
+        for (qsizetype i = 0; asIs && i < trimmed.size(); ++i)
+            if ((trimmed[i] == '\r' && (i + 1 == trimmed.size() || trimmed[i + 1] != '\n')) ||
+                (trimmed[i] == '\n' && (i == 0 || trimmed[i - 1] != '\r')))
+                asIs = false;
+    }
+    if (asIs) {
+        *list = trimmed;
+        return true;
+    }
+    storage->clear();
+    storage->reserve(trimmed.size() * 2);
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        if (trimmed[i] == '\r' || trimmed[i] == '\n') {
+            storage->append("\r\n");
+            if (trimmed[i] == '\r' && i + 1 < trimmed.size() && trimmed[i + 1] == '\n')
+                ++i;
+        } else {
+            storage->append(trimmed[i]);
+        }
+    }
+    *list = *storage;
+    return true;
+}
+
+std::optional<QByteArray> listXmlOfBase64(QByteArrayView list)
+{
     if (list.isEmpty())
         return std::nullopt;
-    const QByteArray bytes = base64DecodeGroups(ansi::fromUnicode(list));
+    QByteArray bytes = base64DecodeGroups(list);
     if (bytes.size() > kMaxListStreamSize)
         throw Error(QStringLiteral("the launcher list is larger than %1 bytes").arg(kMaxListStreamSize));
-    return decodeListLayers(bytes);
+    return decodeListLayers(std::move(bytes));
+}
+
+std::optional<QByteArray> listXmlOfText(const QString &text)
+{
+    return listXmlOfBase64(ansi::fromUnicode(findListText(text)));
 }
 
 bool TServerInfo::LoadFromText(const QString &text, XmlReadReport *report)

@@ -18,6 +18,7 @@ XmlLimits listXmlLimits();
 // throws Error for data that is not a list under that key or is damaged.
 QByteArray encodeListLayers(QByteArrayView xml);
 QByteArray decodeListLayers(QByteArrayView data);
+QByteArray decodeListLayers(QByteArray &&data); // deciphers in the memory of `data`
 
 // The base64 text of the list in a whole text: the text between the first and the last "#ServerInfo#"
 // marker of the first line that has two, without spaces and control characters; without markers, the
@@ -27,6 +28,13 @@ QString findListText(const QString &text);
 // The XML of the list in a whole text, found and bounded as TServerInfo::LoadFromText does: nothing when the
 // text holds no list; throws Error when it is damaged or passes a bound.
 std::optional<QByteArray> listXmlOfText(const QString &text);
+// The same from the list's base64 text in the ANSI code page (as findListText finds it): nothing when empty.
+std::optional<QByteArray> listXmlOfBase64(QByteArrayView list);
+
+// For a file of ASCII bytes alone, as list files are: sets *list to the base64 text that findListText
+// finds in the file's text (listFileText), as bytes, without making the text (it points into fileBytes or
+// *storage; empty when there is no list) and returns true. Returns false for any other file.
+bool findAsciiListText(const QByteArray &fileBytes, QByteArrayView *list, QByteArray *storage);
 
 // A file's text the way the editor passes it on: decoded by its byte-order mark (else the ANSI code page),
 // every line followed by CR LF.

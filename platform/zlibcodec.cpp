@@ -45,8 +45,15 @@ QByteArray zlibInflate(QByteArrayView data, qsizetype maxSize)
         ~Guard() { inflateEnd(z); }
     } guard{&zs};
 
-    // Start from a guess based on the input and grow as the output really arrives.
+    // Start from a guess based on the input and grow as the output really arrives. A large stream reserves
+    // room for a high ratio at once (text often inflates twenty-fold): growing moves the buffer's mapping
+    // to an address off the huge-page boundary, and the rest of the output then costs a fault per 4 KB.
+    // Room never written costs no memory.
+    constexpr qsizetype kMaxReserve = qsizetype(64) << 20;
     qsizetype cap = std::min<qsizetype>(maxSize, std::max<qsizetype>(4096, data.size() * 4));
+    if (cap >= (qsizetype(2) << 20))
+        cap =
+            std::min<qsizetype>(maxSize, std::max<qsizetype>(cap, std::min<qsizetype>(data.size() * 32, kMaxReserve)));
     QByteArray out = hugePageBuffer(cap);
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
     qsizetype inLeft = data.size();

@@ -3,6 +3,7 @@
 #include "framework/error.h"
 #include "framework/xmlpull.h"
 
+#include <QStringDecoder>
 #include <gtest/gtest.h>
 
 using namespace vorn;
@@ -154,5 +155,31 @@ TEST(XmlPull, ManyAttributesAreCheckedInLinearTime)
         ADD_FAILURE() << "accepted";
     } catch (const Error &e) {
         EXPECT_TRUE(e.message().contains(QLatin1String("'a99999' redefined"))) << e.message().toStdString();
+    }
+}
+
+// Texts become strings by a decoder of their own; it must give what Qt's UTF-8 decoder gives (keeping a
+// leading U+FEFF, a character inside a document), and leave bytes that are not UTF-8 to it.
+TEST(XmlPull, TextsBecomeTheStringsQtsDecoderMakes)
+{
+    const QByteArray cases[] = {
+        "",
+        "plain ASCII \t\n",
+        "\xC2\xA9\xDF\xBF",                     // two bytes, lowest and highest
+        "\xE0\xA0\x80\xE4\xB8\xAD\xEF\xBF\xBF", // three bytes
+        "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",     // four bytes: surrogate pairs
+        "\xEF\xBB\xBFx",                        // a leading U+FEFF stays
+        "\xC0\x80",                             // overlong
+        "\xE0\x80\x80",                         // overlong
+        "\xED\xA0\x80",                         // a surrogate
+        "\xF4\x90\x80\x80",                     // beyond U+10FFFF
+        "a\xE4\xB8",                            // cut short
+        "\x80z",                                // a lone continuation byte
+    };
+    for (const QByteArray &utf8 : cases) {
+        SCOPED_TRACE(utf8.toHex().toStdString());
+        QStringDecoder qt(QStringDecoder::Utf8,
+                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        EXPECT_EQ(xmlString(utf8), QString(qt(utf8)));
     }
 }

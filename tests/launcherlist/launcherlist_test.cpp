@@ -6,6 +6,7 @@
 #include "framework/xmlstorage.h"
 #include "launcherlist/serverinfo.h"
 #include "launcherlist/serverlistfile.h"
+#include "platform/ansicodepage.h"
 #include "platform/zlibcodec.h"
 
 #include "qtprint.h"
@@ -713,6 +714,37 @@ TEST(ListFile, TheListIsFoundInFilesAndPages)
         EXPECT_EQ(failed ? -1 : loaded ? 1 : 0, c.result);
         EXPECT_EQ(target.homeURL(), c.result == 1 ? QStringLiteral("http://home/") : QStringLiteral("before"));
     }
+}
+
+// The command line finds the list in an ASCII file's bytes; it must find what the text's way finds.
+TEST(ListFile, AsciiFilesGiveTheListTheTextGives)
+{
+    const QByteArray list = TServerInfo().SaveToText().toLatin1();
+    const QByteArray cases[] = {
+        list + "\r\n",
+        "\r\n \r\n\t" + list + "\r\n\r\n  \r\n",
+        list.left(40) + "\n" + list.mid(40, 20) + "\r" + list.mid(60) + "\n", // lone LF and CR inside
+        list.left(40) + "\r\n" + list.mid(40) + "\r\n",
+        "<p>#ServerInfo# " + list + " #ServerInfo#</p> #ServerInfo#\nend",
+        "#ServerInfo# one\rx #ServerInfo#" + list + "#ServerInfo# y",
+        "#ServerInfo#ServerInfo#\n#ServerInfo#ServerInfo#ServerInfo#" + list + "#ServerInfo#",
+        "#ServerInfo##ServerInfo#",
+        "a #ServerInfo#  \t #ServerInfo# b",
+        "",
+        " \r\n\t\r",
+        QByteArray("x\0y", 3),
+    };
+    for (const QByteArray &file : cases) {
+        SCOPED_TRACE(file.left(60).toStdString());
+        QByteArrayView found;
+        QByteArray storage;
+        ASSERT_TRUE(findAsciiListText(file, &found, &storage));
+        EXPECT_EQ(found, ansi::fromUnicode(findListText(listFileText(file))));
+    }
+    QByteArrayView found;
+    QByteArray storage;
+    EXPECT_FALSE(findAsciiListText(list + "\r\n\xE4\xB8\xAD", &found, &storage));
+    EXPECT_FALSE(findAsciiListText("\xEF\xBB\xBF" + list, &found, &storage));
 }
 
 TEST(ListFile, DamagedOrForeignListsFailAndChangeNothing)
