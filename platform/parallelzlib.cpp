@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr qsizetype kWindow = 32 * 1024;
 constexpr int kMaxThreads = 8;
+constexpr qsizetype kLastBlockPieces = 4;
 
 struct Job {
     QByteArray input;
@@ -270,19 +272,15 @@ qint64 ZlibCompressor::compressWith(Workers &workers, const StreamReader &read, 
 
     uLong adler = adler32(0, nullptr, 0);
     qint64 total = 0;
-    QByteArray current = readBlock(read, m_blockSize, buffers);
     QByteArray previousTail;
-    for (;;) {
-        // A block is the last one when nothing follows it; only a full block can have a successor.
-        QByteArray next = current.size() == m_blockSize ? readBlock(read, m_blockSize, buffers) : QByteArray();
+    auto submit = [&](QByteArray input, bool last) {
         auto job = std::make_shared<Job>();
-        job->last = next.isEmpty();
+        job->last = last;
         job->dictionary = previousTail;
-        adler = adler32_z(adler, reinterpret_cast<const Bytef *>(current.constData()), size_t(current.size()));
-        total += current.size();
-        previousTail = current.right(kWindow);
-        job->input = std::move(current);
-        const bool last = job->last;
+        adler = adler32_z(adler, reinterpret_cast<const Bytef *>(input.constData()), size_t(input.size()));
+        total += input.size();
+        previousTail = input.right(kWindow);
+        job->input = std::move(input);
         if (pool) {
             pool->submit(job);
             inFlight.push_back(std::move(job));
@@ -293,9 +291,30 @@ qint64 ZlibCompressor::compressWith(Workers &workers, const StreamReader &read, 
             write(job->output.constData(), job->output.size());
             buffers.give(std::move(job->output));
         }
-        if (last)
-            break;
-        current = std::move(next);
+    };
+
+    QByteArray current = readBlock(read, m_blockSize, buffers);
+    for (;;) {
+        // A block is the last one when nothing follows it; only a full block can have a successor.
+        QByteArray next = current.size() == m_blockSize ? readBlock(read, m_blockSize, buffers) : QByteArray();
+        if (!next.isEmpty()) {
+            submit(std::move(current), false);
+            current = std::move(next);
+            continue;
+        }
+        // The last block goes in quarters, so that every thread has work until the stream ends instead of
+        // one compressing the last block alone while the others wait (a build compresses one entry after
+        // the other). The cut depends on the size only, so the bytes stay the same for every thread count.
+        const qsizetype piece = std::max<qsizetype>(m_blockSize / kLastBlockPieces, 1024);
+        qsizetype at = 0;
+        for (; current.size() - at > piece; at += piece) {
+            QByteArray part = buffers.take(piece);
+            std::memcpy(part.data(), current.constData() + at, size_t(piece));
+            submit(std::move(part), false);
+        }
+        current.remove(0, at);
+        submit(std::move(current), true);
+        break;
     }
     while (!inFlight.empty())
         finishOldest();
