@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr qsizetype kWindow = 32 * 1024;
 constexpr int kMaxThreads = 8;
+constexpr qsizetype kLastBlockPieces = 4;
 
 struct Job {
     QByteArray input;
@@ -207,28 +209,56 @@ int zlibStreamThreads(int threads)
     return int(std::clamp<unsigned>(cores, 1, kMaxThreads));
 }
 
-qint64 zlibCompressStream(const StreamReader &read, const StreamWriter &write, const ZlibStreamOptions &options)
-{
-    const int level = options.level < 0 ? 6 : std::min(options.level, 9);
-    const qsizetype blockSize = std::max<qsizetype>(options.blockSize, 1);
-    const int threads = zlibStreamThreads(options.threads);
+struct ZlibCompressor::Workers {
+    Workers(int level, int threads) : level(level), threads(threads)
+    {
+        if (threads > 1)
+            pool = std::make_unique<WorkerPool>(threads, level, buffers);
+        else
+            inline_ = std::make_unique<Deflater>(level, buffers);
+    }
+    int level;
+    int threads;
+    BufferPool buffers; // outlives the workers that hand buffers back to it
+    std::unique_ptr<WorkerPool> pool;
+    std::unique_ptr<Deflater> inline_;
+};
 
+ZlibCompressor::ZlibCompressor(const ZlibStreamOptions &options)
+    : m_level(options.level < 0 ? 6 : std::min(options.level, 9)),
+      m_blockSize(std::max<qsizetype>(options.blockSize, 1)), m_threads(zlibStreamThreads(options.threads))
+{
+}
+
+ZlibCompressor::~ZlibCompressor() = default;
+
+qint64 ZlibCompressor::compress(const StreamReader &read, const StreamWriter &write)
+{
+    // The threads and buffers are made on first use and kept for the next stream; a stream that fails
+    // leaves blocks behind in the workers, so they go with it.
+    if (!m_workers)
+        m_workers = std::make_unique<Workers>(m_level, m_threads);
+    try {
+        return compressWith(*m_workers, read, write);
+    } catch (...) {
+        m_workers.reset();
+        throw;
+    }
+}
+
+qint64 ZlibCompressor::compressWith(Workers &workers, const StreamReader &read, const StreamWriter &write)
+{
     // The zlib header for a 32 KiB window and the level's FLEVEL; the check bits make it divisible by 31.
-    const int flevel = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    const int flevel = m_level < 2 ? 0 : m_level < 6 ? 1 : m_level == 6 ? 2 : 3;
     const unsigned cmf = 0x78;
     unsigned flg = unsigned(flevel) << 6;
     flg += 31 - (cmf * 256 + flg) % 31;
     const char header[2] = {char(cmf), char(flg)};
     write(header, 2);
 
-    BufferPool buffers; // outlives the workers that hand buffers back to it
-    std::unique_ptr<WorkerPool> pool;
-    std::unique_ptr<Deflater> inline_;
-    if (threads > 1)
-        pool = std::make_unique<WorkerPool>(threads, level, buffers);
-    else
-        inline_ = std::make_unique<Deflater>(level, buffers);
-    const size_t maxInFlight = size_t(threads) * 2;
+    BufferPool &buffers = workers.buffers;
+    WorkerPool *pool = workers.pool.get();
+    const size_t maxInFlight = size_t(m_threads) * 2;
     std::deque<std::shared_ptr<Job>> inFlight;
     auto finishOldest = [&] {
         std::shared_ptr<Job> job = std::move(inFlight.front());
@@ -242,32 +272,49 @@ qint64 zlibCompressStream(const StreamReader &read, const StreamWriter &write, c
 
     uLong adler = adler32(0, nullptr, 0);
     qint64 total = 0;
-    QByteArray current = readBlock(read, blockSize, buffers);
     QByteArray previousTail;
-    for (;;) {
-        // A block is the last one when nothing follows it; only a full block can have a successor.
-        QByteArray next = current.size() == blockSize ? readBlock(read, blockSize, buffers) : QByteArray();
+    auto submit = [&](QByteArray input, bool last) {
         auto job = std::make_shared<Job>();
-        job->last = next.isEmpty();
+        job->last = last;
         job->dictionary = previousTail;
-        adler = adler32_z(adler, reinterpret_cast<const Bytef *>(current.constData()), size_t(current.size()));
-        total += current.size();
-        previousTail = current.right(kWindow);
-        job->input = std::move(current);
-        const bool last = job->last;
+        adler = adler32_z(adler, reinterpret_cast<const Bytef *>(input.constData()), size_t(input.size()));
+        total += input.size();
+        previousTail = input.right(kWindow);
+        job->input = std::move(input);
         if (pool) {
             pool->submit(job);
             inFlight.push_back(std::move(job));
             while (inFlight.size() >= maxInFlight)
                 finishOldest();
         } else {
-            inline_->compress(*job);
+            workers.inline_->compress(*job);
             write(job->output.constData(), job->output.size());
             buffers.give(std::move(job->output));
         }
-        if (last)
-            break;
-        current = std::move(next);
+    };
+
+    QByteArray current = readBlock(read, m_blockSize, buffers);
+    for (;;) {
+        // A block is the last one when nothing follows it; only a full block can have a successor.
+        QByteArray next = current.size() == m_blockSize ? readBlock(read, m_blockSize, buffers) : QByteArray();
+        if (!next.isEmpty()) {
+            submit(std::move(current), false);
+            current = std::move(next);
+            continue;
+        }
+        // The last block goes in quarters, so that every thread has work until the stream ends instead of
+        // one compressing the last block alone while the others wait (a build compresses one entry after
+        // the other). The cut depends on the size only, so the bytes stay the same for every thread count.
+        const qsizetype piece = std::max<qsizetype>(m_blockSize / kLastBlockPieces, 1024);
+        qsizetype at = 0;
+        for (; current.size() - at > piece; at += piece) {
+            QByteArray part = buffers.take(piece);
+            std::memcpy(part.data(), current.constData() + at, size_t(piece));
+            submit(std::move(part), false);
+        }
+        current.remove(0, at);
+        submit(std::move(current), true);
+        break;
     }
     while (!inFlight.empty())
         finishOldest();
@@ -276,6 +323,11 @@ qint64 zlibCompressStream(const StreamReader &read, const StreamWriter &write, c
                              char(adler & 0xFF)};
     write(trailer, 4);
     return total;
+}
+
+qint64 zlibCompressStream(const StreamReader &read, const StreamWriter &write, const ZlibStreamOptions &options)
+{
+    return ZlibCompressor(options).compress(read, write);
 }
 
 } // namespace vorn

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 
 namespace vorn {
 
@@ -24,6 +25,28 @@ using StreamWriter = std::function<void(const char *data, qint64 size)>;
 // Compresses everything `read` gives into one zlib stream handed to `write` in order. Returns the number of
 // input bytes. Memory: about four blocks per thread. `read` and `write` are called on the calling thread only.
 qint64 zlibCompressStream(const StreamReader &read, const StreamWriter &write, const ZlibStreamOptions &options = {});
+
+// Compresses one stream after another with the same threads and buffers, so that a caller with many
+// streams (a build embeds many files) starts the threads, allocates the compression state and faults in
+// the block buffers once rather than per stream. Each stream is compressed as zlibCompressStream does.
+class ZlibCompressor {
+public:
+    explicit ZlibCompressor(const ZlibStreamOptions &options = {});
+    ~ZlibCompressor();
+    ZlibCompressor(const ZlibCompressor &) = delete;
+    ZlibCompressor &operator=(const ZlibCompressor &) = delete;
+
+    qint64 compress(const StreamReader &read, const StreamWriter &write);
+
+private:
+    struct Workers;
+    qint64 compressWith(Workers &workers, const StreamReader &read, const StreamWriter &write);
+
+    int m_level;
+    qsizetype m_blockSize;
+    int m_threads;
+    std::unique_ptr<Workers> m_workers;
+};
 
 // The number of threads `threads` stands for (0: the cores, capped).
 int zlibStreamThreads(int threads);

@@ -37,7 +37,8 @@ Error changedWhileEmbedding(const QString &fileName, qint64 expected)
 class Run {
 public:
     Run(TuForm &form, const BuildRequest &request, BuildObserver *observer)
-        : m_form(form), m_request(request), m_observer(observer ? observer : &m_silent)
+        : m_form(form), m_request(request), m_observer(observer ? observer : &m_silent),
+          m_compressor(compressionOptions(request))
     {
     }
 
@@ -68,6 +69,14 @@ private:
     }
     void write(QIODevice &out, const QByteArray &bytes) { write(out, bytes.constData(), bytes.size()); }
 
+    static ZlibStreamOptions compressionOptions(const BuildRequest &request)
+    {
+        ZlibStreamOptions options;
+        options.level = 9;
+        options.threads = request.threads;
+        return options;
+    }
+
     QByteArray templateImage(BuildResult &result);
     std::vector<Item> embeddedItems();
     void writeEntry(QFile &out, const Item &item, BuildResult &result);
@@ -78,6 +87,9 @@ private:
     BuildObserver *m_observer;
     int m_step = 0;
     qint64 m_embedDone = 0, m_embedTotal = 0;
+    // One set of compression threads and buffers, and one copy buffer, for all the entries of the build.
+    ZlibCompressor m_compressor;
+    QByteArray m_copyBuffer;
 };
 
 // The template image with the icon replaced when the icon file applies.
@@ -207,14 +219,12 @@ void Run::writeEntry(QFile &out, const Item &item, BuildResult &result)
         write(out, data, n);
     };
     if (header.compressed) {
-        ZlibStreamOptions options;
-        options.level = 9;
-        options.threads = m_request.threads;
-        zlibCompressStream(read, put, options);
+        m_compressor.compress(read, put);
     } else {
-        QByteArray buffer(kCopyChunk, Qt::Uninitialized);
-        while (qint64 n = read(buffer.data(), buffer.size()))
-            put(buffer.constData(), n);
+        if (m_copyBuffer.isEmpty())
+            m_copyBuffer.resize(kCopyChunk);
+        while (qint64 n = read(m_copyBuffer.data(), m_copyBuffer.size()))
+            put(m_copyBuffer.constData(), n);
     }
 
     header.length = qint32(written);

@@ -110,3 +110,36 @@ TEST(ParallelZlib, ReaderAndWriterFailuresEndTheWork)
                      Error);
     }
 }
+
+// One compressor serves many streams (a build's entries): each comes out as it would alone, also after a
+// stream that failed half-way with blocks still in the workers.
+TEST(ParallelZlib, CompressorReusedAcrossStreams)
+{
+    const QByteArray first = compressible(300000), second = compressible(77777).toUpper();
+    for (int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        ZlibStreamOptions options;
+        options.threads = threads;
+        options.blockSize = 8192;
+        ZlibCompressor compressor(options);
+        auto run = [&](const QByteArray &input, qsizetype failAt) {
+            qsizetype at = 0;
+            QByteArray out;
+            compressor.compress(
+                [&](char *buffer, qint64 max) -> qint64 {
+                    if (at >= failAt)
+                        throw Error(QStringLiteral("disk gone"));
+                    const qint64 n = std::min<qint64>(max, input.size() - at);
+                    std::memcpy(buffer, input.constData() + at, size_t(n));
+                    at += qsizetype(n);
+                    return n;
+                },
+                [&](const char *data, qint64 size) { out.append(data, qsizetype(size)); });
+            return out;
+        };
+        EXPECT_EQ(run(first, first.size() + 1), compress(first, threads, 8192));
+        EXPECT_THROW(run(first, 150000), Error);
+        EXPECT_EQ(run(second, second.size() + 1), compress(second, threads, 8192));
+        EXPECT_EQ(run(first, first.size() + 1), compress(first, threads, 8192));
+    }
+}
