@@ -1,6 +1,6 @@
 #include "sources/curllibrary.h"
 
-#include <dlfcn.h>
+#include <QLibrary>
 
 #include <mutex>
 
@@ -8,8 +8,16 @@ namespace vorn::sources {
 
 namespace {
 
-// The soname of libcurl's stable ABI (version 7 onwards); the build links against its headers only.
-constexpr const char *kSoname = "libcurl.so.4";
+// libcurl's stable ABI (version 7 onwards, soname libcurl.so.4); the build uses its headers only. Windows
+// builds of libcurl name their library libcurl.dll.
+QLibrary *openLibrary()
+{
+#ifdef Q_OS_WIN
+    return new QLibrary(QStringLiteral("libcurl"));
+#else
+    return new QLibrary(QStringLiteral("curl"), 4);
+#endif
+}
 
 struct Loaded {
     CurlLibrary library{};
@@ -17,20 +25,18 @@ struct Loaded {
     QString error;
 };
 
-template <typename F> bool resolve(void *handle, const char *name, F *out)
+template <typename F> bool resolve(QLibrary &library, const char *name, F *out)
 {
-    *out = reinterpret_cast<F>(dlsym(handle, name));
+    *out = reinterpret_cast<F>(library.resolve(name));
     return *out != nullptr;
 }
 
 Loaded load()
 {
     Loaded l;
-    void *handle = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char *why = dlerror();
-        l.error = QStringLiteral("无法载入 %1（%2）")
-                      .arg(QString::fromLatin1(kSoname), QString::fromLocal8Bit(why ? why : "unknown"));
+    QLibrary &handle = *openLibrary(); // stays loaded for the process: transfers may run until its exit
+    if (!handle.load()) {
+        l.error = QStringLiteral("无法载入 %1（%2）").arg(handle.fileName(), handle.errorString());
         return l;
     }
     CURLcode (*globalInit)(long) = nullptr;
@@ -40,11 +46,11 @@ Loaded load()
         !resolve(handle, "curl_easy_getinfo", &c.easyGetinfo) ||
         !resolve(handle, "curl_easy_cleanup", &c.easyCleanup) ||
         !resolve(handle, "curl_easy_strerror", &c.easyStrerror)) {
-        l.error = QStringLiteral("%1 缺少所需的函数").arg(QString::fromLatin1(kSoname));
-        return l; // the handle stays open: nothing else would load it again
+        l.error = QStringLiteral("%1 缺少所需的函数").arg(handle.fileName());
+        return l;
     }
     if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-        l.error = QStringLiteral("无法初始化 %1").arg(QString::fromLatin1(kSoname));
+        l.error = QStringLiteral("无法初始化 %1").arg(handle.fileName());
         return l;
     }
     l.ok = true;
