@@ -5,6 +5,7 @@
 #include "skin/launcherform.h"
 #include "skin/peers/peerbase.h"
 
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QProxyStyle>
 #include <QTranslator>
@@ -50,6 +51,10 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     // Qt would append that to the caption of every window on Linux.
     setDesktopFileName(QStringLiteral("vornbuilder"));
     setStyle(new HintStyle);
+    // The first window needs the image format plugins before it shows (the standard icons of its bars and
+    // tabs are pictures): asking for the readable formats loads all of them, on a thread of their own
+    // while the window is built. The loaded plugins serve every thread.
+    m_imagePlugins = std::thread([] { QImageReader::supportedImageFormats(); });
     installQtTranslation(this);
     setFont(uiFont());
     installLauncherPeers();
@@ -60,6 +65,11 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
             if (w->isVisible())
                 w->showMinimized();
     });
+}
+
+Application::~Application()
+{
+    m_imagePlugins.join();
 }
 
 bool Application::installQtTranslation(QCoreApplication *app)

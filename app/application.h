@@ -4,11 +4,14 @@
 #include <QApplication>
 #include <QFont>
 
+#include <thread>
+
 namespace vorn {
 
 class Application : public QApplication {
 public:
     Application(int &argc, char **argv);
+    ~Application() override;
     bool notify(QObject *receiver, QEvent *event) override;
 
     // Shows an unexpected failure; the default shows a message box with the caption "错误".
@@ -19,6 +22,9 @@ public:
 
     // The face of the program's windows: 9 points of a Chinese font the system has.
     static QFont uiFont();
+
+private:
+    std::thread m_imagePlugins;
 };
 
 } // namespace vorn

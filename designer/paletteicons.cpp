@@ -285,16 +285,27 @@ QPixmap render(Glyph g)
     return pixmap;
 }
 
+// Drawn once per process: every skin tab's palette, layers panel and placeholders show the same glyphs, and
+// drawing their captions sets up a font face per size.
+QIcon cachedIcon(Glyph g)
+{
+    static QHash<int, QIcon> icons;
+    auto it = icons.find(int(g));
+    if (it == icons.end())
+        it = icons.insert(int(g), QIcon(render(g)));
+    return *it;
+}
+
 } // namespace
 
 QIcon paletteIcon(const QString &className)
 {
-    return QIcon(render(glyphOf(className)));
+    return cachedIcon(glyphOf(className));
 }
 
 QIcon cancelPlacementIcon()
 {
-    return QIcon(render(Glyph::Cancel));
+    return cachedIcon(Glyph::Cancel);
 }
 
 } // namespace vorn

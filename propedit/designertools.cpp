@@ -14,8 +14,12 @@
 
 namespace vorn {
 
+namespace {
+const QString kDockTitle = QStringLiteral("属性(英文)");
+} // namespace
+
 PropertiesDock::PropertiesDock(FormDesigner &designer, QWidget *parent)
-    : QDockWidget(QStringLiteral("属性(英文)"), parent), m_designer(designer),
+    : QDockWidget(kDockTitle, parent), m_designer(designer),
       m_settings(designTimeSettings(&designer.document(), designer.designerInterface()))
 {
     setObjectName(QStringLiteral("propertiesDock"));
@@ -72,11 +76,22 @@ void PropertiesDock::follow()
     m_manager->updateSelection(std::vector<Persistent *>(sel.begin(), sel.end()));
 }
 
-DesignEditors::DesignEditors(FormDesigner &designer, QWidget *window) : QObject(window), m_designer(designer)
+DesignEditors::DesignEditors(FormDesigner &designer, QWidget *window)
+    : QObject(window), m_designer(designer), m_window(window)
 {
     registerImageListEditor();
     m_verbs = new VerbMenu(designer, this);
-    m_dock = new PropertiesDock(designer, window);
+    // The dock is a window of its own with two trees of rows: most sessions never open it, so it is built
+    // when the operator first asks for it. Until then this action stands in for the dock's own.
+    m_dockAction = new QAction(kDockTitle, this);
+    m_dockAction->setCheckable(true);
+    connect(m_dockAction, &QAction::toggled, this, [this](bool on) {
+        if (!on && !m_dock)
+            return;
+        QAction *own = dock().toggleViewAction();
+        if (own->isChecked() != on)
+            own->trigger();
+    });
     setCollectionOpener([](IDesigner *d, Component *owner, const QString &property) {
         CollectionEditor::open(FormDesigner::from(d), owner, property);
     });
@@ -90,9 +105,14 @@ DesignEditors::~DesignEditors()
             delete e;
 }
 
-QAction *DesignEditors::dockAction() const
+PropertiesDock &DesignEditors::dock()
 {
-    return m_dock->toggleViewAction();
+    if (!m_dock) {
+        m_dock = new PropertiesDock(m_designer, m_window);
+        // Closed by its own button or hidden with its window: the action follows.
+        connect(m_dock->toggleViewAction(), &QAction::toggled, m_dockAction, &QAction::setChecked);
+    }
+    return *m_dock;
 }
 
 } // namespace vorn

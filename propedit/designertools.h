@@ -1,7 +1,7 @@
 #pragma once
 // The design-time editors of one designer: the component editors' verbs and double clicks, the collection
 // editors they open, and the "属性(英文)" dock, which shows the properties and events the selected
-// components share under their published names (hidden until the operator asks for it).
+// components share under their published names (hidden until the operator asks for it, and built then).
 #include "propedit/propertiesmanager.h"
 
 #include <QDockWidget>
@@ -40,14 +40,17 @@ public:
     DesignEditors(FormDesigner &designer, QWidget *window);
     ~DesignEditors() override;
     VerbMenu &verbMenu() const { return *m_verbs; }
-    PropertiesDock &dock() const { return *m_dock; }
-    // Shows and hides the dock.
-    QAction *dockAction() const;
+    // The dock, built on first use.
+    PropertiesDock &dock();
+    // Shows and hides the dock; checked while it is shown.
+    QAction *dockAction() const { return m_dockAction; }
 
 private:
     FormDesigner &m_designer;
+    QWidget *m_window;
     VerbMenu *m_verbs;
-    PropertiesDock *m_dock;
+    QAction *m_dockAction;
+    PropertiesDock *m_dock = nullptr;
 };
 
 } // namespace vorn

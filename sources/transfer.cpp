@@ -1,21 +1,13 @@
 #include "sources/transfer.h"
 
-#include <curl/curl.h>
+#include "sources/curllibrary.h"
 
 #include <QElapsedTimer>
 #include <QUrl>
 
-#include <mutex>
-
 namespace vorn::sources {
 
 namespace {
-
-void initCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Context {
     const TransferRequest *request;
@@ -82,9 +74,10 @@ int onProgress(void *userData, curl_off_t total, curl_off_t done, curl_off_t, cu
     return 0;
 }
 
-QString describe(CURLcode code, const Context &c, CURL *curl, const char *errorBuffer, const TransferLimits &limits)
+QString describe(const CurlLibrary &lib, CURLcode code, const Context &c, CURL *curl, const char *errorBuffer,
+                 const TransferLimits &limits)
 {
-    const QString detail = QString::fromLocal8Bit(*errorBuffer ? errorBuffer : curl_easy_strerror(code));
+    const QString detail = QString::fromLocal8Bit(*errorBuffer ? errorBuffer : lib.easyStrerror(code));
     if (c.tooLarge)
         return QStringLiteral("文件超过大小上限（%1 字节）").arg(c.maxBytes);
     if (c.pastDeadline)
@@ -94,7 +87,7 @@ QString describe(CURLcode code, const Context &c, CURL *curl, const char *errorB
     switch (code) {
     case CURLE_HTTP_RETURNED_ERROR: {
         long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        lib.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         return QStringLiteral("服务器返回错误 HTTP %1").arg(status);
     }
     case CURLE_OPERATION_TIMEDOUT:
@@ -146,9 +139,11 @@ const char *userAgent()
 
 TransferResult transfer(const TransferRequest &request, const BodySink &sink)
 {
-    initCurl();
     TransferResult result;
-    CURL *curl = curl_easy_init();
+    const CurlLibrary *lib = curlLibrary(&result.error);
+    if (!lib)
+        return result;
+    CURL *curl = lib->easyInit();
     if (!curl) {
         result.error = QStringLiteral("无法开始传输");
         return result;
@@ -160,35 +155,35 @@ TransferResult transfer(const TransferRequest &request, const BodySink &sink)
     // Addresses typed by operators may hold spaces or Chinese file names: send them percent-encoded.
     const QByteArray url = QUrl(request.url, QUrl::TolerantMode).toEncoded();
     const bool web = request.protocols == Protocols::Web;
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, web ? "http,https" : "ftp,ftps");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, web ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, long(request.limits.maxRedirects));
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent());
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, request.limits.connectSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, request.limits.stallBytesPerSecond);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, request.limits.stallSeconds);
+    lib->easySetopt(curl, CURLOPT_URL, url.constData());
+    lib->easySetopt(curl, CURLOPT_PROTOCOLS_STR, web ? "http,https" : "ftp,ftps");
+    lib->easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib->easySetopt(curl, CURLOPT_FOLLOWLOCATION, web ? 1L : 0L);
+    lib->easySetopt(curl, CURLOPT_MAXREDIRS, long(request.limits.maxRedirects));
+    lib->easySetopt(curl, CURLOPT_USERAGENT, userAgent());
+    lib->easySetopt(curl, CURLOPT_FAILONERROR, 1L);
+    lib->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->easySetopt(curl, CURLOPT_CONNECTTIMEOUT, request.limits.connectSeconds);
+    lib->easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, request.limits.stallBytesPerSecond);
+    lib->easySetopt(curl, CURLOPT_LOW_SPEED_TIME, request.limits.stallSeconds);
     // An FTP server that accepts the connection but never answers is a stall too.
-    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, request.limits.stallSeconds);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(c.maxBytes));
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    lib->easySetopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, request.limits.stallSeconds);
+    lib->easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(c.maxBytes));
+    lib->easySetopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     // Large pieces: fewer calls into the writer and the hashing thread on big files.
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onData);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &c);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &c);
+    lib->easySetopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
+    lib->easySetopt(curl, CURLOPT_WRITEFUNCTION, onData);
+    lib->easySetopt(curl, CURLOPT_WRITEDATA, &c);
+    lib->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    lib->easySetopt(curl, CURLOPT_XFERINFODATA, &c);
     c.sinceStart.start();
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = lib->easyPerform(curl);
     result.bytes = c.received;
     if (code == CURLE_OK) {
         // A body that ended early without the connection saying so: compare with the announced size.
         curl_off_t announced = -1;
-        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        lib->easyGetinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         if (announced >= 0 && announced != c.received) {
             result.error =
                 QStringLiteral("数据不完整：收到 %1 字节，应为 %2 字节").arg(c.received).arg(qint64(announced));
@@ -201,9 +196,9 @@ TransferResult transfer(const TransferRequest &request, const BodySink &sink)
         result.cancelled = true;
         result.error = QStringLiteral("已停止");
     } else {
-        result.error = describe(code, c, curl, errorBuffer, request.limits);
+        result.error = describe(*lib, code, c, curl, errorBuffer, request.limits);
     }
-    curl_easy_cleanup(curl);
+    lib->easyCleanup(curl);
     return result;
 }
 

@@ -390,12 +390,20 @@ TEST_F(Windows, TheEnglishDocksFontDialogWritesOnlyWhatChangedToEverySelectedCom
 TEST_F(Windows, TheEnglishDockFollowsTheSelectionAndStartsHidden)
 {
     auto *editors = new DesignEditors(*designer, canvas);
-    PropertiesDock &dock = editors->dock();
-    EXPECT_FALSE(dock.isVisible());
-    EXPECT_EQ(editors->dockAction()->text(), QStringLiteral("属性(英文)"));
+    QAction *toggle = editors->dockAction();
+    EXPECT_EQ(toggle->text(), QStringLiteral("属性(英文)"));
+    EXPECT_FALSE(toggle->isChecked());
     Component *info = doc.form()->findComponent(QStringLiteral("Info"));
     designer->selectOnly(info);
-    dock.show();
+    // The action builds the dock on first use, shows it with the selection made before, and follows it.
+    toggle->trigger();
+    PropertiesDock &dock = editors->dock();
+    EXPECT_TRUE(dock.isVisible());
+    EXPECT_TRUE(toggle->isChecked());
+    dock.close();
+    EXPECT_FALSE(toggle->isChecked());
+    toggle->trigger();
+    EXPECT_TRUE(dock.isVisible());
     PropertyTree *rows = dock.page(PropertiesManager::Properties);
     EXPECT_EQ(rows->valueOf(QStringLiteral("Name")), QStringLiteral("Info"));
     EXPECT_TRUE(rows->commit(QStringLiteral("Caption"), QStringLiteral("说明")));
