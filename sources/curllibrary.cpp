@@ -9,14 +9,16 @@ namespace vorn::sources {
 namespace {
 
 // libcurl's stable ABI (version 7 onwards, soname libcurl.so.4); the build uses its headers only. Windows
-// builds of libcurl name their library libcurl.dll.
-QLibrary *openLibrary()
+// builds of libcurl name their library libcurl.dll. Destroying a QLibrary does not unload it: the library
+// stays for the whole process, as transfers may run until its exit.
+QLibrary &curlHandle()
 {
 #ifdef Q_OS_WIN
-    return new QLibrary(QStringLiteral("libcurl"));
+    static QLibrary library(QStringLiteral("libcurl"));
 #else
-    return new QLibrary(QStringLiteral("curl"), 4);
+    static QLibrary library(QStringLiteral("curl"), 4);
 #endif
+    return library;
 }
 
 struct Loaded {
@@ -34,7 +36,7 @@ template <typename F> bool resolve(QLibrary &library, const char *name, F *out)
 Loaded load()
 {
     Loaded l;
-    QLibrary &handle = *openLibrary(); // stays loaded for the process: transfers may run until its exit
+    QLibrary &handle = curlHandle();
     if (!handle.load()) {
         l.error = QStringLiteral("无法载入 %1（%2）").arg(handle.fileName(), handle.errorString());
         return l;
