@@ -82,6 +82,18 @@ void DocumentCommand::undo()
     m_doc.restoreSelection(m_selBefore);
 }
 
+Collection *DocumentCommand::collectionAt(int target, const QString &path) const
+{
+    Component *c = m_doc.resolve(target);
+    return c ? dynamic_cast<Collection *>(readProperty(*c, path).toObject()) : nullptr;
+}
+
+void DocumentCommand::announceProperty(int target, const QString &path)
+{
+    if (Component *c = m_doc.resolve(target))
+        m_doc.emitChange({ChangeEvent::PropertyChanged, c, path, {}, {}});
+}
+
 // ---------------------------------------------------------------- PropertyCommand
 
 PropertyCommand::PropertyCommand(SkinDocument &doc, const QString &text, const QString &path,
@@ -487,25 +499,18 @@ void assignInPlace(Collection &live, const Collection &source)
 void CollectionCommand::firstRedo()
 {
     if (m_applied)
-        announce();
+        announceProperty(m_target, m_path);
     else
         apply(true);
 }
 
 void CollectionCommand::apply(bool forward)
 {
-    Component *c = m_doc.resolve(m_target);
-    auto *collection = c ? dynamic_cast<Collection *>(readProperty(*c, m_path).toObject()) : nullptr;
+    Collection *collection = collectionAt(m_target, m_path);
     if (!collection)
         return;
     assignInPlace(*collection, forward ? *m_after : *m_before);
-    announce();
-}
-
-void CollectionCommand::announce()
-{
-    if (Component *c = m_doc.resolve(m_target))
-        m_doc.emitChange({ChangeEvent::PropertyChanged, c, m_path, {}, {}});
+    announceProperty(m_target, m_path);
 }
 
 bool CollectionCommand::mergeWith(const QUndoCommand *other)
@@ -528,15 +533,9 @@ ItemPropertyCommand::ItemPropertyCommand(SkinDocument &doc, const QString &text,
         m_entries.push_back({index, {}, {}});
 }
 
-Collection *ItemPropertyCommand::collection() const
-{
-    Component *c = m_doc.resolve(m_target);
-    return c ? dynamic_cast<Collection *>(readProperty(*c, m_collection).toObject()) : nullptr;
-}
-
 void ItemPropertyCommand::firstRedo()
 {
-    Collection *items = collection();
+    Collection *items = collectionAt(m_target, m_collection);
     if (!items)
         return;
     size_t done = 0;
@@ -567,12 +566,12 @@ void ItemPropertyCommand::firstRedo()
                 restore(*item, m_entries[i].before, m_doc.form());
         throw;
     }
-    announce();
+    announceProperty(m_target, m_collection);
 }
 
 void ItemPropertyCommand::apply(bool forward)
 {
-    Collection *items = collection();
+    Collection *items = collectionAt(m_target, m_collection);
     if (!items)
         return;
     if (forward) {
@@ -584,13 +583,7 @@ void ItemPropertyCommand::apply(bool forward)
             if (CollectionItem *item = items->item(it->item))
                 restore(*item, it->before, m_doc.form());
     }
-    announce();
-}
-
-void ItemPropertyCommand::announce()
-{
-    if (Component *c = m_doc.resolve(m_target))
-        m_doc.emitChange({ChangeEvent::PropertyChanged, c, m_collection, {}, {}});
+    announceProperty(m_target, m_collection);
 }
 
 bool ItemPropertyCommand::mergeWith(const QUndoCommand *other)

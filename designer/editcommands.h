@@ -22,6 +22,10 @@ protected:
     virtual void apply(bool forward) = 0;
     // The first redo runs when the step is pushed; an edit the designer already made live skips it.
     virtual void firstRedo() { apply(true); }
+    // The collection held by `path` of the component numbered `target`; null once either is gone.
+    Collection *collectionAt(int target, const QString &path) const;
+    // Tells the views that `path` of the component numbered `target` changed as a whole.
+    void announceProperty(int target, const QString &path);
     SkinDocument &m_doc;
     std::vector<int> m_selBefore, m_selAfter;
 
@@ -147,7 +151,6 @@ public:
 private:
     void apply(bool forward) override;
     void firstRedo() override;
-    void announce();
     int m_target;
     QString m_path;
     std::unique_ptr<Collection> m_before, m_after;
@@ -174,8 +177,6 @@ public:
 private:
     void apply(bool forward) override;
     void firstRedo() override;
-    void announce();
-    Collection *collection() const;
     int m_target;
     QString m_collection, m_path;
     Value m_value;

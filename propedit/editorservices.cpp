@@ -1,6 +1,7 @@
 #include "propedit/editorservices.h"
 
-#include <QAbstractButton>
+#include "widgets/dialogs.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -35,12 +36,7 @@ int askQuestion(QWidget *parent, const QString &text, int buttons)
         if (buttons & ours)
             qt |= theirs;
     QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), text, qt, parent);
-    const std::pair<QMessageBox::StandardButton, const char *> texts[] = {
-        {QMessageBox::Yes, "是"},         {QMessageBox::No, "否"},   {QMessageBox::YesToAll, "全部是"},
-        {QMessageBox::NoToAll, "全部否"}, {QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"}};
-    for (const auto &[button, caption] : texts)
-        if (QAbstractButton *b = box.button(button))
-            b->setText(QString::fromUtf8(caption));
+    dialogs::setChineseButtonTexts(box);
     const auto answer = QMessageBox::StandardButton(box.exec());
     for (const auto &[ours, theirs] : map)
         if (answer == theirs)

@@ -41,12 +41,7 @@ Answer show(QWidget *parent, Kind kind, const QString &caption, const QString &t
                                    : kind == Kind::Question ? QMessageBox::Question
                                                             : QMessageBox::Information;
     QMessageBox box(icon, caption, text, std, parent);
-    const std::pair<QMessageBox::StandardButton, const char *> texts[] = {
-        {QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"},     {QMessageBox::Yes, "是"},
-        {QMessageBox::No, "否"},   {QMessageBox::YesToAll, "全部是"}, {QMessageBox::NoToAll, "全部否"}};
-    for (const auto &[button, text] : texts)
-        if (QAbstractButton *b = box.button(button))
-            b->setText(QString::fromUtf8(text));
+    setChineseButtonTexts(box);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;
@@ -63,6 +58,16 @@ Answer show(QWidget *parent, Kind kind, const QString &caption, const QString &t
     }
 }
 } // namespace
+
+void setChineseButtonTexts(QMessageBox &box)
+{
+    const std::pair<QMessageBox::StandardButton, const char *> texts[] = {
+        {QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"},     {QMessageBox::Yes, "是"},
+        {QMessageBox::No, "否"},   {QMessageBox::YesToAll, "全部是"}, {QMessageBox::NoToAll, "全部否"}};
+    for (const auto &[button, text] : texts)
+        if (QAbstractButton *b = box.button(button))
+            b->setText(QString::fromUtf8(text));
+}
 
 void setHandler(Handler h)
 {

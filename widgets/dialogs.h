@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 
+class QMessageBox;
 class QWidget;
 
 namespace vorn::dialogs {
@@ -22,6 +23,9 @@ inline QString hintCaption()
 {
     return QStringLiteral("提示");
 }
+
+// Gives the box's standard buttons their Chinese captions (是, 否, 全部是, 全部否, 确定, 取消).
+void setChineseButtonTexts(QMessageBox &box);
 
 void information(QWidget *parent, const QString &text);
 void warning(QWidget *parent, const QString &text);
