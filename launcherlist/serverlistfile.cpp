@@ -112,32 +112,48 @@ QString findListText(const QString &text)
     return list;
 }
 
+namespace {
+
+// True when every CR of `s` is followed by LF and every LF follows a CR. For a list file's text as bytes
+// and as a string alike.
+template <class View> bool lineEndsAreCrLf(View s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if ((s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n')) || (s[i] == '\n' && (i == 0 || s[i - 1] != '\r')))
+            return false;
+    return true;
+}
+
+// Appends `s` to `out` with each line end (CR LF, CR or LF) made `crlf`.
+template <class View, class Out> void appendWithCrLf(View s, View crlf, Out &out)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] != '\r' && s[i] != '\n')
+            continue;
+        out.append(s.sliced(start, i - start)).append(crlf);
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    out.append(s.sliced(start));
+}
+
+} // namespace
+
 QString listFileText(const QByteArray &fileBytes)
 {
     // The lines of textfile::splitLines, each followed by CR LF, without a string per line; a text whose
     // lines all end in CR LF already (a list file as written) is that text itself.
     const QString decoded = textfile::decode(fileBytes);
     const QStringView s(decoded);
-    const qsizetype n = s.size();
-    bool asIs = n == 0 || s.endsWith(u"\r\n");
-    for (qsizetype i = 0; asIs && i < n; ++i)
-        if ((s[i] == u'\r' && (i + 1 == n || s[i + 1] != u'\n')) || (s[i] == u'\n' && (i == 0 || s[i - 1] != u'\r')))
-            asIs = false;
-    if (asIs)
+    if (s.isEmpty() || (s.endsWith(u"\r\n") && lineEndsAreCrLf(s)))
         return decoded;
     QString text;
-    text.reserve(n + 2);
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (s[i] != u'\r' && s[i] != u'\n')
-            continue;
-        text.append(s.sliced(start, i - start)).append(u"\r\n");
-        if (s[i] == u'\r' && i + 1 < n && s[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        text.append(s.sliced(start)).append(u"\r\n");
+    text.reserve(s.size() + 2);
+    appendWithCrLf(s, QStringView(u"\r\n"), text);
+    if (s.back() != u'\r' && s.back() != u'\n')
+        text.append(u"\r\n");
     return text;
 }
 
@@ -208,29 +224,13 @@ bool findAsciiListText(const QByteArray &fileBytes, QByteArrayView *list, QByteA
     while (to > from && uchar(bytes[to - 1]) <= 0x20)
         --to;
     const QByteArrayView trimmed = bytes.sliced(from, to - from);
-    bool asIs = !trimmed.contains('\r') && !trimmed.contains('\n');
-    if (!asIs) {
-        asIs = true;
-        for (qsizetype i = 0; asIs && i < trimmed.size(); ++i)
-            if ((trimmed[i] == '\r' && (i + 1 == trimmed.size() || trimmed[i + 1] != '\n')) ||
-                (trimmed[i] == '\n' && (i == 0 || trimmed[i - 1] != '\r')))
-                asIs = false;
-    }
-    if (asIs) {
+    if (lineEndsAreCrLf(trimmed)) {
         *list = trimmed;
         return true;
     }
     storage->clear();
     storage->reserve(trimmed.size() * 2);
-    for (qsizetype i = 0; i < trimmed.size(); ++i) {
-        if (trimmed[i] == '\r' || trimmed[i] == '\n') {
-            storage->append("\r\n");
-            if (trimmed[i] == '\r' && i + 1 < trimmed.size() && trimmed[i + 1] == '\n')
-                ++i;
-        } else {
-            storage->append(trimmed[i]);
-        }
-    }
+    appendWithCrLf(trimmed, QByteArrayView("\r\n"), *storage);
     *list = *storage;
     return true;
 }
