@@ -110,37 +110,25 @@ QString xmlString(QByteArrayView utf8)
     char16_t *o = first;
     const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
     const auto *const end = p + utf8.size();
-    const auto follows = [](unsigned char c) { return (c & 0xC0) == 0x80; };
     bool wellFormed = true;
     while (p < end) {
-        const unsigned c = *p;
-        if (c < 0x80) {
-            *o++ = char16_t(c);
-            ++p;
-        } else if (c >= 0xC2 && c < 0xE0 && end - p >= 2 && follows(p[1])) {
-            *o++ = char16_t((c & 0x1F) << 6 | (p[1] & 0x3F));
-            p += 2;
-        } else if ((c & 0xF0) == 0xE0 && end - p >= 3 && follows(p[1]) && follows(p[2])) {
-            const unsigned u = (c & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF)) {
-                wellFormed = false;
-                break;
-            }
-            *o++ = char16_t(u);
-            p += 3;
-        } else if ((c & 0xF8) == 0xF0 && end - p >= 4 && follows(p[1]) && follows(p[2]) && follows(p[3])) {
-            const char32_t u = (c & 0x07) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
-            if (u < 0x10000 || u > 0x10FFFF) {
-                wellFormed = false;
-                break;
-            }
-            *o++ = QChar::highSurrogate(u);
-            *o++ = QChar::lowSurrogate(u);
-            p += 4;
-        } else {
+        if (*p < 0x80) {
+            *o++ = char16_t(*p++);
+            continue;
+        }
+        int length = 0;
+        const char32_t u = utf8CodePoint(p, end - p, &length);
+        if (length == 0) {
             wellFormed = false;
             break;
         }
+        if (QChar::requiresSurrogates(u)) {
+            *o++ = QChar::highSurrogate(u);
+            *o++ = QChar::lowSurrogate(u);
+        } else {
+            *o++ = char16_t(u);
+        }
+        p += length;
     }
     if (wellFormed) {
         out.truncate(o - first);
