@@ -2,6 +2,7 @@
 
 #include "framework/error.h"
 #include "framework/fontsubstitutes.h"
+#include "platform/fontconfigpreload.h"
 #include "skin/launcherform.h"
 #include "skin/peers/peerbase.h"
 
@@ -56,6 +57,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     // while the window is built. The loaded plugins serve every thread.
     m_imagePlugins = std::thread([] { QImageReader::supportedImageFormats(); });
     installQtTranslation(this);
+    FontConfigPreload::wait(); // the font configuration main started to load
     setFont(uiFont());
     installLauncherPeers();
     setPeerErrorReporter(&Application::showException);
