@@ -1,28 +1,17 @@
+// The protocol of the hand-off, the same on every system; the byte stream under it is the local channel.
 #include "platform/singleinstance.h"
 
-#include <QCryptographicHash>
+#include "platform/localchannel.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
-#if defined(Q_OS_UNIX)
-#include <sys/socket.h>
-#include <sys/types.h>
-#include <unistd.h>
-#endif
-#if defined(Q_OS_WIN)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
+#include <vector>
 
 namespace vorn {
 
@@ -39,7 +28,6 @@ constexpr qsizetype kDataHeader = 17; // ... tag and length
 constexpr char kReceived = 'R';
 constexpr char kDone = 'D';
 constexpr int kMaxConnections = 8; // a flood of connections cannot exhaust the primary
-constexpr int kIdleMs = 30000;     // a sender that stops halfway is dropped
 
 QByteArray frame(char kind, quint64 tag = 0, const QByteArray &bytes = {})
 {
@@ -55,51 +43,20 @@ QByteArray frame(char kind, quint64 tag = 0, const QByteArray &bytes = {})
     return f;
 }
 
-// Whether the process at the other end of `socket` runs as this user.
-bool peerIsThisUser(QLocalSocket *socket)
-{
-#if defined(Q_OS_LINUX)
-    struct ucred cred {};
-    socklen_t len = sizeof cred;
-    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
-        return false;
-    return cred.uid == geteuid();
-#elif defined(Q_OS_UNIX)
-    uid_t uid = 0;
-    gid_t gid = 0;
-    if (getpeereid(int(socket->socketDescriptor()), &uid, &gid) != 0)
-        return false;
-    return uid == geteuid();
-#else
-    // The pipe is created for this user only (UserAccessOption); Windows enforces it.
-    (void)socket;
-    return true;
-#endif
-}
-
-QString defaultFolder()
-{
-#if defined(Q_OS_WIN)
-    return QDir::tempPath(); // the user's own temporary folder
-#else
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-#endif
-}
-
 } // namespace
 
 // One sender in the primary. Requests are handled one after the other, also when a handler runs a modal
 // loop during which more bytes arrive.
 class SingleInstance::Connection : public QObject {
 public:
-    Connection(SingleInstance &owner, QLocalSocket *socket) : QObject(&owner), m_owner(owner), m_socket(socket)
+    Connection(SingleInstance &owner, std::unique_ptr<LocalPeer> peer)
+        : QObject(&owner), m_owner(owner), m_peer(std::move(peer))
     {
-        socket->setParent(this);
         m_idle.setSingleShot(true);
-        m_idle.setInterval(kIdleMs);
-        QObject::connect(&m_idle, &QTimer::timeout, this, [this] { m_socket->abort(); });
-        QObject::connect(socket, &QLocalSocket::readyRead, this, [this] { process(); });
-        QObject::connect(socket, &QLocalSocket::disconnected, this, [this] { deleteLater(); });
+        m_idle.setInterval(owner.m_idleMs);
+        QObject::connect(&m_idle, &QTimer::timeout, this, [this] { m_peer->abort(); });
+        QObject::connect(m_peer.get(), &LocalPeer::readyRead, this, [this] { process(); });
+        QObject::connect(m_peer.get(), &LocalPeer::disconnected, this, [this] { deleteLater(); });
         m_idle.start();
         process();
     }
@@ -111,8 +68,8 @@ private:
             return;
         m_busy = true;
         QPointer<Connection> self(this);
-        while (self && m_socket->state() == QLocalSocket::ConnectedState) {
-            m_buffer += m_socket->read(kDataHeader + SingleInstance::kMaxData - m_buffer.size());
+        while (self && m_peer->isConnected()) {
+            m_buffer += m_peer->read(kDataHeader + SingleInstance::kMaxData - m_buffer.size());
             m_idle.start();
             const std::optional<bool> handled = takeRequest();
             if (!self)
@@ -120,7 +77,7 @@ private:
             if (!handled.has_value())
                 break; // waiting for more bytes
             if (!*handled) {
-                m_socket->abort(); // not our protocol: drop the sender
+                m_peer->abort(); // not our protocol: drop the sender
                 break;
             }
         }
@@ -149,14 +106,10 @@ private:
         return true;
     }
 
-    void answer(char c)
-    {
-        m_socket->write(&c, 1);
-        m_socket->flush();
-    }
+    void answer(char c) { m_peer->write(QByteArrayView(&c, 1)); }
 
     SingleInstance &m_owner;
-    QLocalSocket *m_socket;
+    std::unique_ptr<LocalPeer> m_peer;
     QByteArray m_buffer;
     QTimer m_idle;
     bool m_busy = false;
@@ -198,30 +151,20 @@ SingleInstance::Request SingleInstance::parseRequest(QByteArrayView buffer)
 }
 
 SingleInstance::SingleInstance(const QString &name, const QString &folder, QObject *parent)
-    : QObject(parent), m_name(name), m_folder(folder.isEmpty() ? defaultFolder() : folder)
+    : QObject(parent), m_name(name), m_folder(folder.isEmpty() ? localChannelFolder() : folder)
 {
 }
 
-SingleInstance::~SingleInstance()
-{
-    if (m_server)
-        m_server->close();
-}
+SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::serverName() const
 {
-#if defined(Q_OS_WIN)
-    // Pipe names are machine-wide: the user's folder makes them per user.
-    const QByteArray user = QCryptographicHash::hash(m_folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return m_name + u'-' + QString::fromLatin1(user);
-#else
-    return QDir(m_folder).filePath(m_name);
-#endif
+    return localChannelAddress(m_folder, m_name);
 }
 
 bool SingleInstance::listening() const
 {
-    return m_server && m_server->isListening();
+    return m_server != nullptr;
 }
 
 SingleInstance::Role SingleInstance::claim()
@@ -236,83 +179,59 @@ SingleInstance::Role SingleInstance::claim()
         m_lock.reset();
         return held ? Role::Secondary : Role::Primary;
     }
-    // Holding the lock means a socket left at this place belongs to a process that has gone.
-    QLocalServer::removeServer(serverName());
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    m_server->setMaxPendingConnections(kMaxConnections);
-    if (!m_server->listen(serverName())) {
-        qWarning("vorn: cannot listen on %s: %s", qPrintable(serverName()), qPrintable(m_server->errorString()));
+    // Holding the lock means a socket left at this place belongs to a process that has gone: it is replaced.
+    QString error;
+    m_server = LocalServer::listen(serverName(), kMaxConnections, &error);
+    if (!m_server) {
+        qWarning("vorn: cannot listen on %s: %s", qPrintable(serverName()), qPrintable(error));
         return Role::Primary;
     }
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    connect(m_server.get(), &LocalServer::newConnection, this, &SingleInstance::acceptConnections);
     return Role::Primary;
 }
 
 void SingleInstance::acceptConnections()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        if (m_connections >= kMaxConnections || !peerIsThisUser(socket)) {
-            socket->abort();
-            socket->deleteLater();
+    // The channel has already closed connections of other users.
+    while (std::unique_ptr<LocalPeer> peer = m_server->nextConnection()) {
+        if (m_connections >= kMaxConnections) {
+            peer->abort();
             continue;
         }
         ++m_connections;
-        auto *connection = new Connection(*this, socket);
+        auto *connection = new Connection(*this, std::move(peer));
         connect(connection, &QObject::destroyed, this, [this] { --m_connections; });
     }
 }
-
-namespace {
-
-// Waits for one answer byte; with a negative timeout as long as the connection lasts.
-bool waitForAnswer(QLocalSocket &socket, char expected, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(timeoutMs));
-    while (socket.bytesAvailable() < 1) {
-        if (socket.state() != QLocalSocket::ConnectedState || deadline.hasExpired())
-            return false;
-        socket.waitForReadyRead(deadline.isForever() ? 1000 : int(qMin<qint64>(deadline.remainingTime(), 1000)));
-    }
-    char c = 0;
-    return socket.getChar(&c) && c == expected;
-}
-
-} // namespace
 
 bool SingleInstance::sendToPrimary(const std::optional<Data> &data, bool raise, int connectMs)
 {
     if (data && data->bytes.size() > qsizetype(kMaxData))
         return false;
-    QLocalSocket socket;
     // The primary may still be starting: it holds the lock before it listens.
     const QDeadlineTimer deadline(connectMs);
+    std::unique_ptr<LocalSender> channel;
     for (;;) {
-        socket.connectToServer(serverName());
-        if (socket.waitForConnected(int(qBound(qint64(1), deadline.remainingTime(), qint64(500)))))
+        channel = LocalSender::connect(serverName(),
+                                       QDeadlineTimer(qBound(qint64(1), deadline.remainingTime(), qint64(500))));
+        if (channel)
             break;
         if (deadline.hasExpired())
             return false;
         QThread::msleep(50);
     }
-#if defined(Q_OS_WIN)
-    // The primary may then take the foreground, which Windows grants only with the sender's consent.
-    AllowSetForegroundWindow(ASFW_ANY);
-#endif
     std::vector<QByteArray> frames;
     if (data)
         frames.push_back(frame(kKindData, data->tag, data->bytes));
     if (raise)
         frames.push_back(frame(kKindRaise));
     for (const QByteArray &f : frames) {
-        socket.write(f);
-        if (!socket.waitForBytesWritten(connectMs))
-            return false;
         // The receipt comes at once; the handling may take as long as a modal window stays open.
-        if (!waitForAnswer(socket, kReceived, connectMs) || !waitForAnswer(socket, kDone, -1))
+        if (!channel->write(f, QDeadlineTimer(connectMs)) ||
+            channel->readByte(QDeadlineTimer(connectMs)) != kReceived ||
+            channel->readByte(QDeadlineTimer(QDeadlineTimer::Forever)) != kDone)
             return false;
     }
-    socket.disconnectFromServer();
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // One running desktop program per user. The first process takes a lock file named after the program in
-// the user's own runtime folder and listens on a local socket beside it; a later process finds the lock
-// taken, hands its message to the first one over that socket and ends.
+// the user's own runtime folder and listens on a local socket beside it (platform/localchannel.h; on
+// Windows a named pipe); a later process finds the lock taken, hands its message to the first one over that
+// socket and ends.
 //
 // A message is either a block of bytes with a numeric tag (the way a window message carries data) or a
 // request to bring the program to the front. The sender waits until the receiver's handlers have returned.
@@ -15,10 +16,11 @@
 #include <memory>
 #include <optional>
 
-class QLocalServer;
 class QLockFile;
 
 namespace vorn {
+
+class LocalServer;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -36,6 +38,8 @@ public:
     // Secondary: another process of this user holds it.
     Role claim();
     bool listening() const;
+    // How long a sender may stay silent before its request is whole: 30 seconds unless changed.
+    void setIdleTimeout(int ms) { m_idleMs = ms; }
 
     struct Data {
         quint64 tag = 0;
@@ -69,8 +73,9 @@ private:
 
     QString m_name, m_folder;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer *m_server = nullptr;
+    std::unique_ptr<LocalServer> m_server; // after the lock: goes while the lock is still held
     int m_connections = 0;
+    int m_idleMs = 30000;
 };
 
 } // namespace vorn
