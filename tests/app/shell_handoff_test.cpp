@@ -12,6 +12,15 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <atomic>
+#include <thread>
+
+#if defined(Q_OS_UNIX)
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
 using namespace vorn;
 using namespace shelltest;
 
@@ -263,6 +272,117 @@ TEST_F(HandOff, MalformedMessagesAreDroppedWithoutEffect)
         else // every request was received and handled
             EXPECT_EQ(s.readAll(), QByteArray("RD").repeated(c.received + c.raised));
     }
+}
+
+// Connects a foreign sender and lets the primary accept it.
+std::unique_ptr<QLocalSocket> connectTo(const SingleInstance &instance)
+{
+    auto s = std::make_unique<QLocalSocket>();
+    s->connectToServer(instance.serverName());
+    if (!s->waitForConnected(2000))
+        return nullptr;
+    QTest::qWait(20);
+    return s;
+}
+
+// Waits (serving the primary) until the primary has hung up on `s`.
+bool droppedWithin(QLocalSocket &s, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (s.state() == QLocalSocket::ConnectedState && !deadline.hasExpired())
+        QTest::qWait(10);
+    return s.state() != QLocalSocket::ConnectedState;
+}
+
+TEST_F(HandOff, ASenderThatFallsSilentBeforeItsRequestIsWholeIsDropped)
+{
+    instance->setIdleTimeout(150); // 30 seconds in the program
+    const QByteArray good = frame(kHandOffTag, "abc", 3);
+    for (const QByteArray &sent : {QByteArray(), good.left(3), good.left(good.size() - 1)}) {
+        SCOPED_TRACE(sent.size());
+        std::unique_ptr<QLocalSocket> s = connectTo(*instance);
+        ASSERT_TRUE(s);
+        s->write(sent);
+        s->flush();
+        EXPECT_TRUE(droppedWithin(*s, 5000));
+        EXPECT_EQ(received + raised, 0);
+    }
+}
+
+TEST_F(HandOff, AtMostEightSendersAreServedAtOnce)
+{
+    std::vector<std::unique_ptr<QLocalSocket>> senders;
+    for (int i = 0; i < 8; ++i) {
+        senders.push_back(connectTo(*instance));
+        ASSERT_TRUE(senders.back());
+    }
+    std::unique_ptr<QLocalSocket> ninth = connectTo(*instance);
+    EXPECT_TRUE(!ninth || droppedWithin(*ninth, 2000));
+    // The eight are served; once one has gone, a new sender is too.
+    senders.front()->write(QByteArray("VRN1\x02", 5));
+    QDeadlineTimer deadline(2000);
+    while (senders.front()->bytesAvailable() < 2 && !deadline.hasExpired())
+        QTest::qWait(10);
+    EXPECT_EQ(senders.front()->readAll(), QByteArray("RD"));
+    EXPECT_EQ(senders.back()->state(), QLocalSocket::ConnectedState);
+    senders.front()->disconnectFromServer();
+    QTest::qWait(50);
+    std::unique_ptr<QLocalSocket> next = connectTo(*instance);
+    ASSERT_TRUE(next);
+    next->write(QByteArray("VRN1\x02", 5));
+    deadline = QDeadlineTimer(2000);
+    while (next->bytesAvailable() < 2 && !deadline.hasExpired())
+        QTest::qWait(10);
+    EXPECT_EQ(next->readAll(), QByteArray("RD"));
+    EXPECT_EQ(raised, 2);
+}
+
+TEST(HandOffChannel, ASenderGivesUpWithoutAPrimaryAndWaitsForOneStartingOverAStaleSocket)
+{
+    QTemporaryDir folder;
+    const QString name = QStringLiteral("handoff-start");
+#if defined(Q_OS_UNIX)
+    // What a killed primary leaves: a socket file nobody listens on.
+    {
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        sockaddr_un sa{};
+        sa.sun_family = AF_UNIX;
+        ASSERT_LT(path.size(), qsizetype(sizeof sa.sun_path));
+        memcpy(sa.sun_path, path.constData(), size_t(path.size()));
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
+        ::close(fd);
+        ASSERT_TRUE(QFileInfo::exists(folder.filePath(name)));
+    }
+#endif
+    // Without a primary the sender gives up.
+    EXPECT_FALSE(SingleInstance(name, folder.path()).sendToPrimary(std::nullopt, true, 200));
+
+    // With one that starts while the sender tries, the message arrives whole.
+    std::atomic<bool> done = false;
+    bool delivered = false;
+    std::thread sender([&] {
+        delivered = SingleInstance(name, folder.path()).sendToPrimary(SingleInstance::Data{7, "payload"}, true, 10000);
+        done = true;
+    });
+    QTest::qWait(300);
+    SingleInstance primary(name, folder.path());
+    ASSERT_EQ(primary.claim(), SingleInstance::Role::Primary);
+    EXPECT_TRUE(primary.listening());
+    QByteArray bytes;
+    int raised = 0;
+    QObject::connect(&primary, &SingleInstance::dataReceived, [&](quint64 tag, const QByteArray &b) {
+        EXPECT_EQ(tag, 7u);
+        bytes = b;
+    });
+    QObject::connect(&primary, &SingleInstance::raiseRequested, [&] { ++raised; });
+    QDeadlineTimer deadline(15000);
+    while (!done && !deadline.hasExpired())
+        QTest::qWait(10);
+    sender.join();
+    EXPECT_TRUE(delivered);
+    EXPECT_EQ(bytes, QByteArray("payload"));
+    EXPECT_EQ(raised, 1);
 }
 
 TEST_F(HandOff, ASecondClaimInTheSameFolderIsSecondary)
