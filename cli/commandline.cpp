@@ -74,8 +74,7 @@ void keepStandardErrorForOwnWords()
 
 bool isExtraCommand(int argc, char **argv)
 {
-    return names(argc, argv, "skin", "render") || names(argc, argv, "list", "fetch") ||
-           names(argc, argv, "skin", "images");
+    return names(argc, argv, "skin", "render") || names(argc, argv, "skin", "images");
 }
 
 bool isDrawingCommand(int argc, char **argv)

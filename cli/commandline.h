@@ -1,8 +1,8 @@
 #pragma once
 // The command line shared by the two programs. `vorn` starts with Qt Core, zlib and OpenSSL only, so a
-// headless command on a small file costs a few milliseconds of start-up instead of tens. The two commands
-// that need more, drawing a skin (the widget library) and downloading an update item (the network library),
-// live in `vorn-full`, which `vorn` hands them to with the same arguments.
+// headless command on a small file costs a few milliseconds of start-up instead of tens. The commands that
+// need more, drawing a skin and writing its pictures (the widget and image libraries), live in `vorn-full`,
+// which `vorn` hands them to with the same arguments; so does `list fetch` for an item of the picture album.
 #include "cli/cliargs.h"
 
 #include <QStringList>
@@ -14,11 +14,12 @@ inline constexpr char kFullProgramName[] = "vorn-full";
 
 struct ExtraCommands {
     Subcommand skinRender; // `skin render ...`: the arguments after "render"
-    Subcommand listFetch;  // `list fetch ...`: the arguments after "fetch"
+    Subcommand listFetch;  // `list fetch ...`: the arguments after "fetch" (both programs)
     Subcommand skinImages; // `skin images ...`: the arguments after "images"
 };
 
-// True when the arguments (argv[1], argv[2] of the process) name a command `vorn` leaves to `vorn-full`.
+// True when the arguments (argv[1], argv[2] of the process) name a command `vorn` leaves to `vorn-full`
+// whole.
 bool isExtraCommand(int argc, char **argv);
 // True for `skin render`, the one command that needs a (headless) widget application object.
 bool isDrawingCommand(int argc, char **argv);

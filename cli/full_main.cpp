@@ -1,10 +1,11 @@
-// vorn-full: every command of vorn, those that draw (widget library, offscreen) and download (network
-// library) included. vorn starts it for those two; it can also be run directly.
+// vorn-full: every command of vorn, those that draw (widget library, offscreen) and read pictures (image
+// library) included. vorn starts it for those; it can also be run directly.
 #include "cli/commandline.h"
 #include "cli/list_fetch_command.h"
 #include "cli/skin_images_command.h"
 #include "cli/skin_render_command.h"
 #include "platform/filenames.h"
+#include "sources/updatetool.h"
 
 #include <QCoreApplication>
 #include <memory>
@@ -26,6 +27,9 @@ int main(int argc, char **argv)
 #endif
     if (!app)
         app = std::make_unique<QCoreApplication>(argc, argv);
+    const auto fetch = [](const QStringList &args) {
+        return vorn::cli::runListFetch(args, {vorn::CreateUpdateTool, {}});
+    };
     return vorn::cli::runCommandLine(vorn::argumentsAsFileNames(argc, argv),
-                                     {vorn::cli::runSkinRender, vorn::cli::runListFetch, vorn::cli::runSkinImages});
+                                     {vorn::cli::runSkinRender, fetch, vorn::cli::runSkinImages});
 }

@@ -35,7 +35,7 @@ void printLine(const QString &line)
 
 } // namespace
 
-int runListFetch(const QStringList &args)
+int runListFetch(const QStringList &args, const FetchTools &tools)
 {
     const Args a = parseArgs(args, {{"-o", "--output"}, {nullptr, "--item"}});
     if (a.help)
@@ -69,12 +69,14 @@ int runListFetch(const QStringList &args)
         return fail("list",
                     QStringLiteral("%1 has %2 update items; there is no item %3").arg(path).arg(count).arg(number));
     TUpdateItem *item = info.updateItems()->item(number - 1);
+    if (tools.handOff && needsImageLibrary(item->downKind()))
+        return tools.handOff();
 
     // Without -o the download only lands in this process's own temporary folder, which goes with it,
     // also when the run is killed (the next run that makes such a folder removes it).
     ProcessTempFolder scratch;
     const QString target = !output.isEmpty() ? output : scratch.filePath(QStringLiteral("download"));
-    std::unique_ptr<TUpdateTool> tool = CreateUpdateTool(item, target);
+    std::unique_ptr<TUpdateTool> tool = tools.make(item, target);
     if (!tool)
         return fail("list", QStringLiteral("item %1 has a download method without a tool").arg(number));
     if (isatty(fileno(stderr))) {

@@ -5,6 +5,7 @@
 #include <openssl/blowfish.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/md5.h>
 #include <openssl/provider.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
@@ -181,23 +182,6 @@ void BlockCipher::decryptChained(const uint8_t *in, uint8_t *out, qsizetype bloc
 
 #pragma GCC diagnostic pop
 
-namespace {
-
-QByteArray digest(const char *name, QByteArrayView data)
-{
-    ensureProviders();
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_MD *md = EVP_MD_fetch(nullptr, name, nullptr);
-    const bool ok = md && EVP_Digest(data.data(), static_cast<size_t>(data.size()), out, &size, md, nullptr) == 1;
-    EVP_MD_free(md);
-    if (!ok)
-        throw Error(QStringLiteral("%1 digest failed: %2").arg(QString::fromLatin1(name), openSslError()));
-    return QByteArray(reinterpret_cast<const char *>(out), static_cast<qsizetype>(size));
-}
-
-} // namespace
-
 // SHA-1 keys the Blowfish of long passwords, and like Blowfish it runs on OpenSSL's own functions, without
 // the providers (see BlockCipher).
 #pragma GCC diagnostic push
@@ -213,44 +197,39 @@ QByteArray sha1(QByteArrayView data)
 }
 #pragma GCC diagnostic pop
 
+// MD5 checks every download, and like SHA-1 it runs on OpenSSL's own functions: a program that downloads one
+// file then reads no OpenSSL configuration and loads no provider.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 QByteArray md5(QByteArrayView data)
 {
-    return digest("MD5", data);
+    Md5 hash;
+    hash.add(data);
+    return hash.digest();
 }
 
-Md5::Md5()
+Md5::Md5() : m_ctx(std::make_unique<MD5state_st>())
 {
-    ensureProviders();
-    auto *ctx = EVP_MD_CTX_new();
-    EVP_MD *md = EVP_MD_fetch(nullptr, "MD5", nullptr);
-    const bool ok = ctx && md && EVP_DigestInit_ex2(ctx, md, nullptr) == 1;
-    EVP_MD_free(md); // the context keeps its own reference
-    if (!ok) {
-        EVP_MD_CTX_free(ctx);
+    if (MD5_Init(m_ctx.get()) != 1)
         throw Error(QStringLiteral("MD5 is not available: %1").arg(openSslError()));
-    }
-    m_ctx = ctx;
 }
 
-Md5::~Md5()
-{
-    EVP_MD_CTX_free(static_cast<EVP_MD_CTX *>(m_ctx));
-}
+Md5::~Md5() = default;
 
 void Md5::add(QByteArrayView data)
 {
-    if (EVP_DigestUpdate(static_cast<EVP_MD_CTX *>(m_ctx), data.data(), static_cast<size_t>(data.size())) != 1)
+    if (MD5_Update(m_ctx.get(), data.data(), static_cast<size_t>(data.size())) != 1)
         throw Error(QStringLiteral("MD5 failed: %1").arg(openSslError()));
 }
 
 QByteArray Md5::digest()
 {
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_DigestFinal_ex(static_cast<EVP_MD_CTX *>(m_ctx), out, &size) != 1)
+    QByteArray out(MD5_DIGEST_LENGTH, Qt::Uninitialized);
+    if (MD5_Final(reinterpret_cast<unsigned char *>(out.data()), m_ctx.get()) != 1)
         throw Error(QStringLiteral("MD5 failed: %1").arg(openSslError()));
-    return QByteArray(reinterpret_cast<const char *>(out), static_cast<qsizetype>(size));
+    return out;
 }
+#pragma GCC diagnostic pop
 
 QByteArray randomBytes(qsizetype count)
 {

@@ -10,6 +10,7 @@
 
 typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
 struct bf_key_st;
+struct MD5state_st;
 
 namespace vorn::crypto {
 
@@ -66,7 +67,7 @@ public:
     QByteArray digest(); // 16 bytes; the object is spent afterwards
 
 private:
-    void *m_ctx = nullptr;
+    std::unique_ptr<MD5state_st> m_ctx;
 };
 
 // Cryptographically strong random bytes. Throws vorn::Error when the generator fails.

@@ -131,4 +131,11 @@ bool TAlbumUpdateTool::Download()
     return true;
 }
 
+std::unique_ptr<TUpdateTool> CreateUpdateTool(TUpdateItem *item, const QString &targetFile)
+{
+    if (needsImageLibrary(item->downKind()))
+        return std::make_unique<TAlbumUpdateTool>(item, targetFile);
+    return CreateTransferUpdateTool(item, targetFile);
+}
+
 } // namespace vorn

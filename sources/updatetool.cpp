@@ -3,7 +3,6 @@
 #include "crypto/ciphers.h"
 #include "framework/error.h"
 #include "platform/ansicodepage.h"
-#include "sources/albumupdatetool.h"
 #include "sources/clouddisktools.h"
 #include "sources/ftpupdatetool.h"
 #include "sources/httpupdatetool.h"
@@ -168,7 +167,14 @@ bool TUpdateTool::downloadToTarget(const QString &url, sources::Protocols protoc
     return true;
 }
 
-std::unique_ptr<TUpdateTool> CreateUpdateTool(TUpdateItem *item, const QString &targetFile)
+bool needsImageLibrary(TupDownKind kind)
+{
+    return kind == TupDownKind::dkAlbum;
+}
+
+// The album's tool is made by CreateUpdateTool (albumupdatetool.cpp), so that a program that only calls
+// this one links no picture decoding.
+std::unique_ptr<TUpdateTool> CreateTransferUpdateTool(TUpdateItem *item, const QString &targetFile)
 {
     switch (item->downKind()) {
     case TupDownKind::dkHttp:
@@ -180,7 +186,7 @@ std::unique_ptr<TUpdateTool> CreateUpdateTool(TUpdateItem *item, const QString &
     case TupDownKind::dkFtp:
         return std::make_unique<TFtpUpdateTool>(item, targetFile);
     case TupDownKind::dkAlbum:
-        return std::make_unique<TAlbumUpdateTool>(item, targetFile);
+        break;
     }
     return nullptr;
 }

@@ -85,4 +85,10 @@ private:
 // The tool for the item's download method; none for a value that names no method. The caller owns it.
 std::unique_ptr<TUpdateTool> CreateUpdateTool(TUpdateItem *item, const QString &targetFile = {});
 
+// Whether the method's tool decodes a picture (the album hides its file's address in one) and so needs
+// the image library.
+bool needsImageLibrary(TupDownKind kind);
+// CreateUpdateTool for a program that does not load the image library: none for a method that needs it.
+std::unique_ptr<TUpdateTool> CreateTransferUpdateTool(TUpdateItem *item, const QString &targetFile = {});
+
 } // namespace vorn

@@ -88,8 +88,9 @@ TEST(Cli, ErrorsGiveMessagesAndExitCodes)
     EXPECT_EQ(version.out, "vorn " VORN_VERSION "\n"); // the version of the build system
 }
 
-// Drawing and downloading need the widget and network libraries, which would make every other command
-// start several times slower: vorn leaves them to vorn-full, with the same arguments and exit code.
+// Drawing and reading pictures need the widget and image libraries, which would make every other command
+// start several times slower: vorn leaves them to vorn-full, with the same arguments and exit code. A
+// download needs no more than vorn has, unless its address hides in an album's picture.
 TEST(Cli, DrawingAndDownloadsAreHandedToTheFullProgram)
 {
     QTemporaryDir dir;
@@ -116,6 +117,24 @@ TEST(Cli, DrawingAndDownloadsAreHandedToTheFullProgram)
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(p.readAllStandardError().contains("vorn-full")) << "no word of the missing program";
     EXPECT_FALSE(QFile::exists(dir.filePath("x.png")));
+
+    // The list's first item is an album's, the second a plain HTTP address nobody answers at.
+    const QString xml =
+        QStringLiteral("<TServerInfo><UpdateItems>(TUpdateItems)"
+                       "<TUpdateItem><Url>http://127.0.0.1:1/a</Url><DownKind>dkAlbum</DownKind></TUpdateItem>"
+                       "<TUpdateItem><Url>http://127.0.0.1:1/b</Url><DownKind>dkHttp</DownKind></TUpdateItem>"
+                       "</UpdateItems></TServerInfo>");
+    QFile xmlFile(dir.filePath("list.xml"));
+    ASSERT_TRUE(xmlFile.open(QIODevice::WriteOnly) && xmlFile.write(xml.toUtf8()) > 0);
+    xmlFile.close();
+    ASSERT_EQ(vorn({"list", "encode", "list.xml", "-o", "list.txt"}, dir.path()).code, 0);
+    for (const auto &[item, handedOff] : {std::pair{"1", true}, std::pair{"2", false}}) {
+        p.start(alone, {"list", "fetch", "list.txt", "--item", item});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QByteArray err = p.readAllStandardError();
+        EXPECT_EQ(p.exitCode(), 1) << item;
+        EXPECT_EQ(err.contains("cannot start"), handedOff) << item << ": " << err.toStdString();
+    }
 
 #ifdef __linux__
     // The libraries vorn loads: none of the widget, picture or network ones.
