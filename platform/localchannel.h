@@ -6,8 +6,8 @@
 // to do meanwhile.
 //
 // POSIX has its own small implementation rather than Qt's local sockets because Qt Network, loaded for this
-// alone, brought about a dozen libraries (Kerberos, GSSAPI, proxy and compression libraries) into every
-// start of the desktop program.
+// alone, brought nine more libraries (Kerberos, GSSAPI, libproxy and theirs) into every start of the
+// desktop program.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDeadlineTimer>
