@@ -392,6 +392,21 @@ TEST_F(HandOff, ASecondClaimInTheSameFolderIsSecondary)
     EXPECT_FALSE(other.listening());
 }
 
+#ifdef __linux__
+TEST(HandOffChannel, TheDesktopProgramDoesNotLoadQtNetwork)
+{
+    // The channel is the program's own on POSIX: Qt Network and the Kerberos and proxy libraries it brings
+    // would cost every start some milliseconds.
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {"-d", QStringLiteral(VORNBUILDER_EXE)});
+    if (!readelf.waitForFinished(60000) || readelf.exitCode() != 0)
+        GTEST_SKIP() << "readelf is not available";
+    const QByteArray needed = readelf.readAllStandardOutput();
+    ASSERT_TRUE(needed.contains("libQt6Widgets"));
+    EXPECT_FALSE(needed.contains("libQt6Network"));
+}
+#endif
+
 TEST(HandOffData, OnlyExistingDocumentsAreSentAsAnsiPathsWithATerminator)
 {
     QTemporaryDir dir;
