@@ -2,7 +2,6 @@
 
 #include "framework/error.h"
 #include "framework/fontsubstitutes.h"
-#include "platform/fontconfigpreload.h"
 #include "skin/launcherform.h"
 #include "skin/peers/peerbase.h"
 
@@ -57,7 +56,6 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     // while the window is built. The loaded plugins serve every thread.
     m_imagePlugins = std::thread([] { QImageReader::supportedImageFormats(); });
     installQtTranslation(this);
-    FontConfigPreload::wait(); // the font configuration main started to load
     setFont(uiFont());
     installLauncherPeers();
     setPeerErrorReporter(&Application::showException);

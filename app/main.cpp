@@ -2,7 +2,6 @@
 #include "app/application.h"
 #include "app/program.h"
 #include "platform/filenames.h"
-#include "platform/fontconfigpreload.h"
 #include "vornversion.h"
 
 #include <cstdio>
@@ -25,8 +24,6 @@ int main(int argc, char **argv)
                   "  --help     print this text");
         return 0;
     }
-    // Runs beside the application object's making; the application waits for it before its first font.
-    vorn::FontConfigPreload fonts;
     vorn::Application app(argc, argv);
     // File names are bytes: decoded so that a document whose name is not UTF-8 still opens.
     return vorn::runDesktopProgram(app, vorn::argumentsAsFileNames(argc, argv));

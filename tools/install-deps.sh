@@ -5,7 +5,7 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ clang clang-format pkg-config make
       qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6svg6-dev
-      zlib1g-dev libssl-dev libcurl4-openssl-dev libxcb1-dev libfontconfig-dev
+      zlib1g-dev libssl-dev libcurl4-openssl-dev libxcb1-dev
       libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev
       fonts-wqy-microhei fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming fonts-liberation2 fonts-croscore
       fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n xvfb xauth python3 python3-pyftpdlib
