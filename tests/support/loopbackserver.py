@@ -119,6 +119,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return self.body(200, url.query.encode())
         return super().do_GET()
 
+    def copyfile(self, source, outputfile):
+        # Files go out with sendfile, as web servers send them: copying them through Python took a whole
+        # core, which on a two-core machine is the one the client's hash thread would otherwise use.
+        outputfile.flush()
+        self.connection.sendfile(source)
+
 
 def main():
     kind, folder = sys.argv[1], sys.argv[2]
