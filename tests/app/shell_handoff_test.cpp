@@ -1,5 +1,6 @@
 // One program per user: a second start of the built vornbuilder hands its document to the running main
 // window (here: this test process) and ends; the running side checks what it receives.
+#include "neededlibraries.h"
 #include "shelltestutil.h"
 
 #include "app/handoff.h"
@@ -294,6 +295,17 @@ bool droppedWithin(QLocalSocket &s, int ms)
     return s.state() != QLocalSocket::ConnectedState;
 }
 
+// Sends a front request through `s` and returns the answers that came within two seconds (serving the
+// primary meanwhile).
+QByteArray raiseThrough(QLocalSocket &s)
+{
+    s.write(QByteArray("VRN1\x02", 5));
+    QDeadlineTimer deadline(2000);
+    while (s.bytesAvailable() < 2 && !deadline.hasExpired())
+        QTest::qWait(10);
+    return s.readAll();
+}
+
 TEST_F(HandOff, ASenderThatFallsSilentBeforeItsRequestIsWholeIsDropped)
 {
     instance->setIdleTimeout(150); // 30 seconds in the program
@@ -319,21 +331,13 @@ TEST_F(HandOff, AtMostEightSendersAreServedAtOnce)
     std::unique_ptr<QLocalSocket> ninth = connectTo(*instance);
     EXPECT_TRUE(!ninth || droppedWithin(*ninth, 2000));
     // The eight are served; once one has gone, a new sender is too.
-    senders.front()->write(QByteArray("VRN1\x02", 5));
-    QDeadlineTimer deadline(2000);
-    while (senders.front()->bytesAvailable() < 2 && !deadline.hasExpired())
-        QTest::qWait(10);
-    EXPECT_EQ(senders.front()->readAll(), QByteArray("RD"));
+    EXPECT_EQ(raiseThrough(*senders.front()), QByteArray("RD"));
     EXPECT_EQ(senders.back()->state(), QLocalSocket::ConnectedState);
     senders.front()->disconnectFromServer();
     QTest::qWait(50);
     std::unique_ptr<QLocalSocket> next = connectTo(*instance);
     ASSERT_TRUE(next);
-    next->write(QByteArray("VRN1\x02", 5));
-    deadline = QDeadlineTimer(2000);
-    while (next->bytesAvailable() < 2 && !deadline.hasExpired())
-        QTest::qWait(10);
-    EXPECT_EQ(next->readAll(), QByteArray("RD"));
+    EXPECT_EQ(raiseThrough(*next), QByteArray("RD"));
     EXPECT_EQ(raised, 2);
 }
 
@@ -397,13 +401,11 @@ TEST(HandOffChannel, TheDesktopProgramDoesNotLoadQtNetwork)
 {
     // The channel is the program's own on POSIX: Qt Network and the Kerberos and proxy libraries it brings
     // would cost every start some milliseconds.
-    QProcess readelf;
-    readelf.start(QStringLiteral("readelf"), {"-d", QStringLiteral(VORNBUILDER_EXE)});
-    if (!readelf.waitForFinished(60000) || readelf.exitCode() != 0)
+    const std::optional<QByteArray> needed = neededLibraries(QStringLiteral(VORNBUILDER_EXE));
+    if (!needed)
         GTEST_SKIP() << "readelf is not available";
-    const QByteArray needed = readelf.readAllStandardOutput();
-    ASSERT_TRUE(needed.contains("libQt6Widgets"));
-    EXPECT_FALSE(needed.contains("libQt6Network"));
+    ASSERT_TRUE(needed->contains("libQt6Widgets"));
+    EXPECT_FALSE(needed->contains("libQt6Network"));
 }
 #endif
 

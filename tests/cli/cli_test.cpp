@@ -1,4 +1,5 @@
 // The `vorn` command line as scripts use it: exit codes, files written, errors on stderr.
+#include "neededlibraries.h"
 #include "qtprint.h"
 #include "vornversion.h"
 
@@ -138,11 +139,10 @@ TEST(Cli, DrawingAndDownloadsAreHandedToTheFullProgram)
 
 #ifdef __linux__
     // The libraries vorn loads: none of the widget, picture or network ones.
-    QProcess readelf;
-    readelf.start(QStringLiteral("readelf"), {"-d", QStringLiteral(VORN_EXE)});
-    if (!readelf.waitForFinished(60000) || readelf.exitCode() != 0)
+    const std::optional<QByteArray> libraries = neededLibraries(QStringLiteral(VORN_EXE));
+    if (!libraries)
         GTEST_SKIP() << "readelf is not available";
-    const QByteArray needed = readelf.readAllStandardOutput();
+    const QByteArray &needed = *libraries;
     ASSERT_TRUE(needed.contains("libQt6Core"));
     for (const char *heavy : {"libQt6Gui", "libQt6Widgets", "libQt6Network", "libcurl"})
         EXPECT_FALSE(needed.contains(heavy)) << "vorn loads " << heavy;
