@@ -1,8 +1,8 @@
 #include "app/designimportrun.h"
 
+#include "app/designimportreport.h"
 #include "designimport/designimport.h"
 #include "framework/error.h"
-#include "platform/mappedfile.h"
 #include "skin/launcherform.h"
 #include "skin/skinfile.h"
 #include "widgets/dialogs.h"
@@ -15,18 +15,8 @@
 
 namespace vorn {
 
-namespace {
-constexpr qint64 kMaxDesignFileSize = qint64(2) << 30;
-}
-
 bool runDesignImport(QWidget *parent, const QString &designPath, DesignImportResult *result)
 {
-    MappedFile file;
-    QString error;
-    if (!file.open(designPath, &error, kMaxDesignFileSize)) {
-        dialogs::error(parent, error);
-        return false;
-    }
     QProgressDialog progress(QStringLiteral("正在导入 %1 ...").arg(QFileInfo(designPath).fileName()),
                              QStringLiteral("取消"), 0, 1, parent);
     progress.setWindowTitle(QStringLiteral("导入设计稿"));
@@ -34,11 +24,11 @@ bool runDesignImport(QWidget *parent, const QString &designPath, DesignImportRes
     progress.setMinimumDuration(300);
     bool cancelled = false;
     try {
-        const auto design = design::readDesign(file.bytes());
-        progress.setMaximum(int(design->layers.size()));
         design::ImportReport report;
-        // The layers are decoded one after the other on this thread; the dialog is served between them.
-        auto form = design::importDesign(*design, &report, [&](int done, int) {
+        // The layers are decoded one after the other on this thread; the dialog is served between them. A
+        // design changed while it was read is refused with the command line's words.
+        auto form = design::importDesignFile(designPath, &report, [&](int done, int total) {
+            progress.setMaximum(total);
             progress.setValue(done);
             QCoreApplication::processEvents();
             cancelled = progress.wasCanceled();
@@ -51,11 +41,12 @@ bool runDesignImport(QWidget *parent, const QString &designPath, DesignImportRes
         writeSkin(*form, temporary);
         temporary.close();
         result->skinPath = temporary.fileName();
-        result->report = design::reportText(report);
+        // In the program's words, warnings first: a long report is shown cut short.
+        result->report = designImportReportLines(report).join(u'\n');
     } catch (const Error &e) {
         progress.close();
         if (!cancelled)
-            dialogs::error(parent, QStringLiteral("%1: %2").arg(QFileInfo(designPath).fileName(), e.message()));
+            dialogs::error(parent, e.message());
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "app/mainwindow.h"
 #include "app/programdocuments.h"
 #include "framework/error.h"
+#include "platform/filenames.h"
 #include "platform/globalhotkey.h"
 #include "platform/processtempfolder.h"
 #include "platform/singleinstance.h"
@@ -13,6 +14,8 @@
 #include "skin/launcherform.h"
 
 #include <QEvent>
+
+#include <cstdio>
 
 namespace vorn {
 
@@ -29,6 +32,16 @@ protected:
     }
 };
 
+// How long a second start waits for the running program to take its document: longer than the running
+// program takes to drop senders that fall silent (30 s), which may be what it is waiting behind. The setting
+// VORN_HANDOFF_SECONDS changes it.
+int handOffWaitSeconds()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("VORN_HANDOFF_SECONDS", &ok);
+    return ok && seconds > 0 ? seconds : 60;
+}
+
 } // namespace
 
 int runDesktopProgram(Application &app, const QStringList &arguments)
@@ -38,9 +51,14 @@ int runDesktopProgram(Application &app, const QStringList &arguments)
     SingleInstance instance(instanceName());
     if (instance.claim() == SingleInstance::Role::Secondary) {
         // The running program opens the document (when there is one) and comes to the front; this
-        // process shows nothing and touches no settings.
-        instance.sendToPrimary(handOffData(argument), true);
-        return 0;
+        // process shows nothing and touches no settings. A document it could not hand over is not lost
+        // without a word.
+        if (instance.sendToPrimary(handOffData(argument), true, handOffWaitSeconds() * 1000))
+            return 0;
+        std::fprintf(stderr, "vornbuilder: the running program did not take %s within %d s\n",
+                     argument.isEmpty() ? "the request to come to the front" : encodeFileName(argument).constData(),
+                     handOffWaitSeconds());
+        return 1;
     }
 
     // Nothing of this start goes to the temporary folder, but what crashed runs left there still goes.

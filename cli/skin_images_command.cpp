@@ -2,8 +2,11 @@
 
 #include "cli/cliargs.h"
 #include "cli/output.h"
+#include "designimport/pngcodec.h"
 #include "framework/error.h"
 #include "framework/picture.h"
+#include "platform/atomicfile.h"
+#include "platform/folders.h"
 #include "platform/inputfile.h"
 #include "skin/launchercontrols.h"
 #include "skin/launcherform.h"
@@ -36,6 +39,8 @@ const char kImagesUsage[] =
     "were; a picture of another size is refused unless --resize is given.\n";
 
 constexpr qint64 kMaxPictureFile = qint64(256) << 20;
+// Checking a picture keeps none of its pixels: any a skin could hold is checked.
+constexpr qint64 kMaxPicturePixels = qint64(1) << 31;
 const char kIndexName[] = "index.json";
 
 // A picture slot of the skin: where its bytes are kept and how they are set.
@@ -81,10 +86,24 @@ bool isPng(const QByteArray &bytes)
 
 QSize pictureSize(const QByteArray &bytes)
 {
+    if (isPng(bytes))
+        return design::pngSize(bytes); // read here: the image library would print its own complaints
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     return QImageReader(&buffer).size();
+}
+
+// Why a PNG is one the image library cannot read, in our words; an empty text when it reads. The library
+// itself would print its complaint ("libpng error: ...") on standard error, which carries ours only.
+QString pngProblem(const QByteArray &bytes)
+{
+    try {
+        design::verifyPng(bytes, kMaxPicturePixels);
+        return {};
+    } catch (const Error &e) {
+        return e.message();
+    }
 }
 
 QByteArray asPng(const Slot &slot)
@@ -104,17 +123,35 @@ QString digest(const QByteArray &bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
+// Writes one file of the folder as a new file: a symbolic link of that name is replaced, never followed,
+// so that nothing is written outside the folder.
+bool writeFolderFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    AtomicFile file(path, AtomicFile::ReplaceLink);
+    if (!file.open(error))
+        return false;
+    if (file.device().write(bytes) != bytes.size()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, AtomicFile::writeErrorText(file.device()));
+        return false;
+    }
+    return file.commit(error);
+}
+
 int exportPictures(TuForm &form, const QString &folder)
 {
-    if (const QString type = fileTypeName(folder); !type.isEmpty() && type != QLatin1String("a directory"))
-        return fail("skin", QStringLiteral("%1 is %2, not a folder").arg(folder, type));
-    if (!QDir().mkpath(folder))
-        return fail("skin", QStringLiteral("cannot make the folder %1").arg(folder));
-    QJsonArray index;
     QString error;
+    if (!makeFolders(folder, &error))
+        return fail("skin", error);
+    QJsonArray index;
     for (const Slot &slot : pictureSlots(form)) {
         const QByteArray png = asPng(slot);
-        if (!writeOutput(QDir(folder).filePath(slot.fileName()), png, &error))
+        // A damaged stored picture is still the skin's: it is written as it is, and said so.
+        if (const QString problem = pngProblem(png); !problem.isEmpty())
+            fail("skin",
+                 QStringLiteral("warning: the %1 picture of %2 cannot be read (%3); written as stored")
+                     .arg(slot.state, slot.component, problem),
+                 0);
+        if (!writeFolderFile(QDir(folder).filePath(slot.fileName()), png, &error))
             return fail("skin", error);
         const QSize size = pictureSize(png);
         index.append(QJsonObject{{QStringLiteral("file"), slot.fileName()},
@@ -126,9 +163,23 @@ int exportPictures(TuForm &form, const QString &folder)
                                  {QStringLiteral("converted"), !isPng(slot.bytes)},
                                  {QStringLiteral("sha256"), digest(png)}});
     }
-    if (!writeOutput(QDir(folder).filePath(QLatin1String(kIndexName)), QJsonDocument(index).toJson(), &error))
+    if (!writeFolderFile(QDir(folder).filePath(QLatin1String(kIndexName)), QJsonDocument(index).toJson(), &error))
         return fail("skin", error);
     return 0;
+}
+
+// A file of the folder, read only when it is a regular file there (a symbolic link is not followed: it
+// could lead out of the folder). Throws Error.
+QByteArray readFolderFile(const QString &path, qint64 maxSize)
+{
+    QFile file;
+    QString error;
+    if (!openInputFile(file, path, &error, maxSize, false))
+        throw Error(error);
+    const QByteArray bytes = file.read(maxSize + 1);
+    if (bytes.size() > maxSize || file.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    return bytes;
 }
 
 // The digests index.json gives for the files as they were written, by file name.
@@ -136,9 +187,9 @@ QHash<QString, QString> writtenDigests(const QString &folder)
 {
     QHash<QString, QString> out;
     const QString path = QDir(folder).filePath(QLatin1String(kIndexName));
-    if (!isRegularFile(path))
+    if (entryTypeName(path) != QLatin1String("a regular file"))
         return out;
-    const QJsonArray index = QJsonDocument::fromJson(readFileBounded(path, qint64(16) << 20)).array();
+    const QJsonArray index = QJsonDocument::fromJson(readFolderFile(path, qint64(16) << 20)).array();
     for (const QJsonValue &v : index)
         out.insert(v[QLatin1String("file")].toString(), v[QLatin1String("sha256")].toString());
     return out;
@@ -146,19 +197,38 @@ QHash<QString, QString> writtenDigests(const QString &folder)
 
 int replacePictures(TuForm &form, const QString &folder, bool resize)
 {
+    // A folder that is not there, or is not a folder, is a mistake to say, not a skin with nothing replaced.
+    if (const QString type = fileTypeName(folder); type != QLatin1String("a directory"))
+        return fail("skin", type.isEmpty() ? QStringLiteral("there is no folder %1").arg(folder)
+                                           : QStringLiteral("%1 is %2, not a folder").arg(folder, type));
+    QString error;
+    const std::optional<QStringList> entries = folderEntries(folder, &error);
+    if (!entries)
+        return fail("skin", error);
     const QHash<QString, QString> written = writtenDigests(folder);
     QStringList used{QLatin1String(kIndexName)};
-    int replaced = 0;
+    int replaced = 0, matched = 0;
     for (const Slot &slot : pictureSlots(form)) {
         const QString path = QDir(folder).filePath(slot.fileName());
-        if (!isRegularFile(path))
+        const QString type = entryTypeName(path);
+        if (type.isEmpty())
             continue;
         used << slot.fileName();
-        const QByteArray bytes = readFileBounded(path, kMaxPictureFile);
+        if (type != QLatin1String("a regular file")) {
+            fail("skin",
+                 QStringLiteral("warning: %1 is %2; only regular files of the folder are read; left out")
+                     .arg(path, type),
+                 0);
+            continue;
+        }
+        ++matched;
+        const QByteArray bytes = readFolderFile(path, kMaxPictureFile);
         if (written.value(slot.fileName()) == digest(bytes) || bytes == slot.bytes)
             continue; // as written: the stored bytes stay, converted or not
-        if (!isPng(bytes) || decodeImage(bytes).isNull())
+        if (!isPng(bytes))
             throw Error(QStringLiteral("%1 is not a PNG picture").arg(path));
+        if (const QString problem = pngProblem(bytes); !problem.isEmpty())
+            throw Error(QStringLiteral("%1: %2").arg(path, problem));
         const QSize before = pictureSize(slot.bytes), after = pictureSize(bytes);
         if (before != after && !resize)
             throw Error(QStringLiteral("%1 is %2x%3, the picture it replaces %4x%5 (--resize allows it)")
@@ -170,8 +240,12 @@ int replacePictures(TuForm &form, const QString &folder, bool resize)
         slot.set(bytes);
         ++replaced;
     }
-    for (const QString &name : QDir(folder).entryList(QDir::Files))
-        if (!used.contains(name))
+    if (matched == 0)
+        return fail("skin", QStringLiteral("%1 holds no picture of the skin (COMPONENT.STATE.png, as `vorn skin images "
+                                           "SKIN -o DIR` writes them); nothing was written")
+                                .arg(folder));
+    for (const QString &name : *entries)
+        if (!used.contains(name) && entryTypeName(QDir(folder).filePath(name)) == QLatin1String("a regular file"))
             fail("skin", QStringLiteral("warning: %1 names no picture of the skin; left out").arg(name), 0);
     fail("skin", QStringLiteral("%1 pictures replaced").arg(replaced), 0);
     return 0;

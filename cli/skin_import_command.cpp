@@ -4,7 +4,6 @@
 #include "cli/output.h"
 #include "designimport/designimport.h"
 #include "framework/error.h"
-#include "platform/mappedfile.h"
 #include "skin/launcherform.h"
 #include "skin/skinfile.h"
 
@@ -23,9 +22,6 @@ const char kImportUsage[] =
     "of a button; every other visible layer becomes a picture component. Hidden layers are skipped.\n"
     "Prints what each layer became (as JSON with --json). See docs/design-import.md.\n";
 
-// PSD files may be up to 2 GB; the design is mapped, not read into memory.
-constexpr qint64 kMaxDesignFileSize = qint64(2) << 30;
-
 } // namespace
 
 int runSkinImport(QStringList argv)
@@ -40,21 +36,18 @@ int runSkinImport(QStringList argv)
     const QString output = a.values.value(QStringLiteral("output"));
     if (const QString problem = outputOverInput(output, {a.positional[0]}); !problem.isEmpty())
         return fail("skin", problem);
-    MappedFile file;
-    QString error;
-    if (!file.open(a.positional[0], &error, kMaxDesignFileSize))
-        return fail("skin", error);
     design::ImportReport report;
     std::unique_ptr<TuForm> form;
     try {
-        const auto layered = design::readDesign(file.bytes());
-        form = design::importDesign(*layered, &report);
+        form = design::importDesignFile(a.positional[0], &report);
     } catch (const Error &e) {
-        return fail("skin", QStringLiteral("%1: %2").arg(a.positional[0], e.message()));
+        return fail("skin", e.message());
     }
-    file.close();
+    QString error;
     if (!writeOutput(output, skinBytes(*form), &error))
         return fail("skin", error);
+    for (const QString &w : report.warnings)
+        fail("skin", QStringLiteral("warning: %1").arg(w), 0);
     // With the skin on standard output, the report goes to the error stream.
     const QByteArray text = json ? design::reportJson(report) : design::reportText(report).toUtf8();
     if (isStdout(output))

@@ -4,6 +4,8 @@
 #include "designimport/pngcodec.h"
 #include "designimport/psdreader.h"
 #include "framework/error.h"
+#include "framework/picturebudget.h"
+#include "platform/mappedfile.h"
 #include "skin/launcherclasses.h"
 #include "skin/launchercontrols.h"
 #include "skin/launcherform.h"
@@ -12,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
 
 namespace vorn::design {
 
@@ -85,6 +89,8 @@ std::vector<Plan> planLayers(const LayeredDesign &design, ImportReport &report, 
             out.reason = QStringLiteral("hidden");
         else if (layer.bounds.isEmpty())
             out.reason = QStringLiteral("no pixels");
+        else if (layer.noData)
+            out.reason = QStringLiteral("no pixel data in the file");
         else if (plan.visible.isEmpty())
             out.reason = QStringLiteral("outside the canvas");
         if (!out.reason.isEmpty())
@@ -113,6 +119,34 @@ std::vector<Plan> planLayers(const LayeredDesign &design, ImportReport &report, 
         }
     }
     return plans;
+}
+
+qint64 area(const QRect &r)
+{
+    return r.isEmpty() ? 0 : qint64(r.width()) * r.height();
+}
+
+// Refuses, before any layer is decoded, a design whose layers would take more work than `maxWork` pixels:
+// each shown layer is decoded (or checked) whole and its picture encoded at the size it is kept.
+void checkWork(const LayeredDesign &design, const std::vector<Plan> &plans, const QHash<QString, QRect> &unions,
+               qint64 maxWork)
+{
+    const QRect canvas(0, 0, design.width, design.height);
+    qint64 work = 0;
+    for (size_t i = 0; i < plans.size(); ++i) {
+        const Plan &plan = plans[i];
+        if (plan.kind == Plan::Skip)
+            continue;
+        const QRect kept = plan.kind == Plan::Background ? canvas
+                           : plan.kind == Plan::State    ? unions.value(plan.state.group)
+                                                         : plan.visible;
+        work += area(design.layers[i].bounds) + area(kept);
+    }
+    if (work > maxWork)
+        throw Error(QStringLiteral("the layers of the design would take %1 million pixels to decode and encode, "
+                                   "more than the %2 million one import may take")
+                        .arg(work / 1000000)
+                        .arg(maxWork / 1000000));
 }
 
 } // namespace
@@ -181,7 +215,7 @@ std::unique_ptr<LayeredDesign> readDesign(QByteArrayView file)
 }
 
 std::unique_ptr<TuForm> importDesign(const LayeredDesign &design, ImportReport *reportOut,
-                                     const ImportProgress &progress)
+                                     const ImportProgress &progress, qint64 maxWorkPixels)
 {
     ImportReport report;
     report.width = design.width;
@@ -194,44 +228,63 @@ std::unique_ptr<TuForm> importDesign(const LayeredDesign &design, ImportReport *
     }
     QHash<QString, QRect> unions;
     const std::vector<Plan> plans = planLayers(design, report, unions);
+    checkWork(design, plans, unions, maxWorkPixels);
+    // The skin keeps every layer's picture, also where layers share one: all of them count.
+    PictureBudget budget;
 
     auto form = newLauncherForm();
     form->setClientWidth(design.width);
     form->setClientHeight(design.height);
     QHash<QString, TuImageButton *> buttons;
+    const auto kept = [&](const QByteArray &picture, size_t i) {
+        if (!budget.take(picture.size()))
+            throw Error(QStringLiteral("%1: the pictures of the design take more than the %2 MB that the pictures "
+                                       "of a skin may take (setting VORN_PICTURE_BUDGET_BYTES); refused at "
+                                       "layer \"%3\"")
+                            .arg(kPictureTooBig)
+                            .arg(budget.limit() / 1000000)
+                            .arg(design.layers[i].name));
+        return picture;
+    };
     for (size_t i = 0; i < plans.size(); ++i) {
         const Plan &plan = plans[i];
         ImportedLayer &out = report.layers[i];
         const int index = int(i);
-        if (plan.kind == Plan::Background || plan.kind == Plan::Picture) {
-            const QRect bounds =
-                plan.kind == Plan::Background ? QRect(0, 0, design.width, design.height) : plan.visible;
-            auto *image = new TuImage(form.get());
-            image->setName(plan.kind == Plan::Background ? componentNameFor(*form, QStringLiteral("Background"))
-                                                         : componentNameFor(*form, design.layers[i].name));
-            image->setParent(form.get());
-            image->setBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
-            image->picture()->setGraphic(QStringLiteral("TPngImage"), pictureOver(design, index, bounds));
-            out.became = plan.kind == Plan::Background ? QStringLiteral("background") : QStringLiteral("picture");
-            out.component = image->name();
-            out.className = image->classInfo().name;
-            out.bounds = bounds;
-        } else if (plan.kind == Plan::State) {
-            TuImageButton *&button = buttons[plan.state.group];
-            const QRect bounds = unions.value(plan.state.group);
-            if (!button) {
-                button = static_cast<TuImageButton *>(plan.state.cls->create(form.get()));
-                button->setName(form->uniqueName(plan.state.cls->name));
-                button->setParent(form.get());
-                button->setBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+        try {
+            if (plan.kind == Plan::Background || plan.kind == Plan::Picture) {
+                const QRect bounds =
+                    plan.kind == Plan::Background ? QRect(0, 0, design.width, design.height) : plan.visible;
+                auto *image = new TuImage(form.get());
+                image->setName(plan.kind == Plan::Background ? componentNameFor(*form, QStringLiteral("Background"))
+                                                             : componentNameFor(*form, design.layers[i].name));
+                image->setParent(form.get());
+                image->setBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+                image->picture()->setGraphic(QStringLiteral("TPngImage"), kept(pictureOver(design, index, bounds), i));
+                out.became = plan.kind == Plan::Background ? QStringLiteral("background") : QStringLiteral("picture");
+                out.component = image->name();
+                out.className = image->classInfo().name;
+                out.bounds = bounds;
+            } else if (plan.kind == Plan::State) {
+                TuImageButton *&button = buttons[plan.state.group];
+                const QRect bounds = unions.value(plan.state.group);
+                if (!button) {
+                    button = static_cast<TuImageButton *>(plan.state.cls->create(form.get()));
+                    button->setName(form->uniqueName(plan.state.cls->name));
+                    button->setParent(form.get());
+                    button->setBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+                }
+                out.component = button->name();
+                out.className = plan.state.cls->name;
+                out.state = QLatin1String(kStateNames[plan.state.state]);
+                out.bounds = bounds;
+                // The picture covers the button: a state drawn smaller is padded to the union.
+                statePicture(*button, plan.state.state)->setData(kept(pictureOver(design, index, bounds), i));
+                out.became = QStringLiteral("state");
             }
-            out.component = button->name();
-            out.className = plan.state.cls->name;
-            out.state = QLatin1String(kStateNames[plan.state.state]);
-            out.bounds = bounds;
-            // The picture covers the button: a state drawn smaller is padded to the union.
-            statePicture(*button, plan.state.state)->setData(pictureOver(design, index, bounds));
-            out.became = QStringLiteral("state");
+        } catch (const Error &e) {
+            if (e.message().startsWith(kPictureTooBig))
+                throw;
+            throw Error(QStringLiteral("layer \"%1\": %2").arg(design.layers[i].name, e.message()));
         }
         if (progress && !progress(index + 1, int(plans.size())))
             throw Error(QStringLiteral("import cancelled"));
@@ -242,8 +295,41 @@ std::unique_ptr<TuForm> importDesign(const LayeredDesign &design, ImportReport *
                 if (l.component == it.value()->name())
                     l.notes << QStringLiteral("%1 has no normal picture").arg(l.component);
     report.components = int(form->components().size());
+    if (design.layers.empty())
+        report.warnings << QStringLiteral("the design has no layers: the skin has no pictures");
+    else if (std::all_of(report.layers.cbegin(), report.layers.cend(),
+                         [](const ImportedLayer &l) { return l.became == QLatin1String("skipped"); }))
+        report.warnings << QStringLiteral("no layer of the design is shown (every one is hidden, empty or outside "
+                                          "the canvas): the skin has no pictures");
     if (reportOut)
         *reportOut = std::move(report);
+    return form;
+}
+
+std::unique_ptr<TuForm> importDesignFile(const QString &path, ImportReport *report, const ImportProgress &progress)
+{
+    // PSD files may be up to 2 GB; the design is mapped, and a page cut off under the mapping reads as zeros.
+    constexpr qint64 kMaxDesignFileSize = qint64(2) << 30;
+    MappedFile file;
+    QString error;
+    if (!file.open(path, &error, kMaxDesignFileSize))
+        throw Error(error);
+    // A design changed while it was read is neither the old one nor the new one. Asked first, since the
+    // change may be what any other error comes from.
+    const auto changed = [&] {
+        return Error(QStringLiteral("%1 changed while it was read; nothing was written").arg(path));
+    };
+    std::unique_ptr<TuForm> form;
+    try {
+        const auto design = readDesign(file.bytes());
+        form = importDesign(*design, report, progress);
+    } catch (const Error &e) {
+        if (!file.intact())
+            throw changed();
+        throw Error(QStringLiteral("%1: %2").arg(path, e.message()));
+    }
+    if (!file.intact())
+        throw changed();
     return form;
 }
 
@@ -299,7 +385,10 @@ QByteArray reportJson(const ImportReport &report)
                            {QStringLiteral("height"), report.height},
                            {QStringLiteral("components"), report.components},
                            {QStringLiteral("layers"), layers}};
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    QJsonObject out = root;
+    if (!report.warnings.isEmpty())
+        out.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(report.warnings));
+    return QJsonDocument(out).toJson(QJsonDocument::Indented);
 }
 
 } // namespace vorn::design

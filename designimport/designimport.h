@@ -46,6 +46,7 @@ struct ImportReport {
     int width = 0, height = 0;
     std::vector<ImportedLayer> layers; // bottom first, as in the design
     int components = 0;
+    QStringList warnings; // about the design as a whole: no layers, nothing shown
 };
 
 // Called after each layer; returning false cancels the import (which then throws vorn::Error).
@@ -54,10 +55,19 @@ using ImportProgress = std::function<bool(int done, int total)>;
 // Reads a PSD or OpenRaster design, told apart by its first bytes. Throws vorn::Error.
 std::unique_ptr<LayeredDesign> readDesign(QByteArrayView file);
 
-// Builds the launcher form of `design`. Throws vorn::Error for damaged layer data or when cancelled.
+// Builds the launcher form of `design`. Throws vorn::Error for damaged layer data or when cancelled, for a
+// design whose layers would take more than `maxWorkPixels` to decode and encode (before decoding any), and
+// for pictures beyond the picture budget (VORN_PICTURE_BUDGET_BYTES; every layer's picture counts).
 std::unique_ptr<TuForm> importDesign(const LayeredDesign &design, ImportReport *report,
-                                     const ImportProgress &progress = {});
+                                     const ImportProgress &progress = {}, qint64 maxWorkPixels = kMaxWorkPixels);
 
+// Reads the design in the file at `path` (mapped, not read into memory) and builds its launcher form. A
+// file cut short or rewritten while it was read is refused ("changed while it was read"), whatever was
+// made of it. Throws vorn::Error.
+std::unique_ptr<TuForm> importDesignFile(const QString &path, ImportReport *report,
+                                         const ImportProgress &progress = {});
+
+// What each layer became, a line each; the warnings are not part of it.
 QString reportText(const ImportReport &report);
 QByteArray reportJson(const ImportReport &report);
 

@@ -25,13 +25,18 @@ constexpr qint64 kMaxPixels = qint64(64) << 20;
 constexpr int kMaxSide = 30000;
 // Most layers a design may list.
 constexpr int kMaxLayers = 10000;
+// Most pixels one import may decode and encode in all (4 Gi, some hundred times a launcher's pictures):
+// a small file may list thousands of large layers that each decode to nothing, and is refused before the
+// first of them is decoded rather than worked through for hours.
+constexpr qint64 kMaxWorkPixels = qint64(4) << 30;
 
 struct DesignLayer {
     QString name;
     QRect bounds; // on the canvas, as the file gives it (may reach outside the canvas)
     bool hidden = false;
-    bool group = false; // a group's own entry (folder or its end marker), which has no pixels to show
-    QStringList notes;  // what the import cannot keep of the layer (blend mode, opacity, mask)
+    bool group = false;  // a group's own entry (folder or its end marker), which has no pixels to show
+    bool noData = false; // the file keeps no colour or transparency samples for it: nothing to show
+    QStringList notes;   // what the import cannot keep of the layer (blend mode, opacity, mask)
 };
 
 class LayeredDesign {

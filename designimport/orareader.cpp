@@ -4,6 +4,7 @@
 #include "designimport/zipreader.h"
 #include "framework/error.h"
 
+#include <QHash>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -20,28 +21,53 @@ public:
     explicit OraDesign(QByteArrayView file) : zip(file) {}
     ZipArchive zip;
     std::vector<const ZipArchive::Entry *> members; // per layer
+    // The pictures taken as stored, by member: layers that name one member share its bytes (and its check)
+    // instead of each holding a copy.
+    mutable QHash<const ZipArchive::Entry *, QByteArray> taken;
 
     QByteArray png(int index) const override
     {
-        const ZipArchive::Entry &entry = *members.at(size_t(index));
-        const QByteArrayView stored = zip.storedView(entry);
-        return stored.isEmpty() ? zip.read(entry, kMaxLayerFile) : stored.toByteArray();
+        const ZipArchive::Entry *entry = members.at(size_t(index));
+        if (const auto it = taken.constFind(entry); it != taken.cend())
+            return *it;
+        const QByteArray bytes = memberBytes(*entry);
+        // Stored unchanged, the picture must be one the image library reads: a header alone or cut-off
+        // data would become a skin that draws nothing.
+        verifyPng(bytes);
+        taken.insert(entry, bytes);
+        return bytes;
     }
     RgbaImage pixels(int index) const override
     {
-        RgbaImage image = decodePng(png(index));
+        const ZipArchive::Entry *entry = members.at(size_t(index));
+        const auto it = taken.constFind(entry);
+        RgbaImage image = decodePng(it != taken.cend() ? *it : memberBytes(*entry));
         if (QSize(image.width, image.height) != layers.at(size_t(index)).bounds.size())
             throw Error(
                 QStringLiteral("OpenRaster: the picture of layer \"%1\" changed size").arg(layers[size_t(index)].name));
         return image;
     }
+
+private:
+    QByteArray memberBytes(const ZipArchive::Entry &entry) const
+    {
+        const QByteArrayView stored = zip.storedView(entry);
+        return stored.isEmpty() ? zip.read(entry, kMaxLayerFile) : stored.toByteArray();
+    }
 };
 
-int intAttribute(const QXmlStreamAttributes &a, const char *name, int fallback)
+// A whole-number attribute, `fallback` when it is left out. Read in 64 bits and refused when it is not a
+// number that fits them, so that no value the text can hold wraps before it is checked.
+qint64 numberAttribute(const QXmlStreamAttributes &a, const char *name, qint64 fallback, const QString &element)
 {
+    if (!a.hasAttribute(QLatin1String(name)))
+        return fallback;
     bool ok = false;
-    const int v = a.value(QLatin1String(name)).toInt(&ok);
-    return ok ? v : fallback;
+    const qint64 v = a.value(QLatin1String(name)).trimmed().toLongLong(&ok);
+    if (!ok)
+        throw Error(QStringLiteral("OpenRaster: %1 has %2=\"%3\", not a whole number")
+                        .arg(element, QLatin1String(name), a.value(QLatin1String(name)).left(40).toString()));
+    return v;
 }
 
 } // namespace
@@ -68,8 +94,12 @@ std::unique_ptr<LayeredDesign> readOra(QByteArrayView file)
         const QString name = a.value(QLatin1String("name")).toString();
         if (xml.name() == QLatin1String("image")) {
             seenImage = true;
-            d->width = intAttribute(a, "w", 0);
-            d->height = intAttribute(a, "h", 0);
+            const QString image = QStringLiteral("the image");
+            const qint64 w = numberAttribute(a, "w", 0, image), h = numberAttribute(a, "h", 0, image);
+            if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels)
+                throw Error(QStringLiteral("OpenRaster: stack.xml gives no canvas size that is read"));
+            d->width = int(w);
+            d->height = int(h);
         } else if (xml.name() == QLatin1String("stack")) {
             if (open.size() > 64)
                 throw Error(QStringLiteral("OpenRaster: groups nested too deep"));
@@ -93,10 +123,14 @@ std::unique_ptr<LayeredDesign> readOra(QByteArrayView file)
             if (!size.isValid() || qint64(size.width()) * size.height() > kMaxPixels)
                 throw Error(
                     QStringLiteral("OpenRaster: layer \"%1\" is not a PNG picture of a size that is read").arg(name));
-            const int x = intAttribute(a, "x", 0), y = intAttribute(a, "y", 0);
-            if (qAbs(x) > 4 * kMaxSide || qAbs(y) > 4 * kMaxSide)
-                throw Error(QStringLiteral("OpenRaster: layer \"%1\" lies far outside the canvas").arg(name));
-            layer.bounds = QRect(QPoint(x, y), size);
+            const QString element = QStringLiteral("layer \"%1\"").arg(name);
+            const qint64 x = numberAttribute(a, "x", 0, element), y = numberAttribute(a, "y", 0, element);
+            if (x < -4 * kMaxSide || x > 4 * kMaxSide || y < -4 * kMaxSide || y > 4 * kMaxSide)
+                throw Error(QStringLiteral("OpenRaster: layer \"%1\" lies far outside the canvas (%2,%3)")
+                                .arg(name)
+                                .arg(x)
+                                .arg(y));
+            layer.bounds = QRect(QPoint(int(x), int(y)), size);
             if (a.hasAttribute(QLatin1String("opacity")) && a.value(QLatin1String("opacity")).toDouble() < 0.999)
                 layer.notes << QStringLiteral("opacity ignored");
             const QStringView op = a.value(QLatin1String("composite-op"));

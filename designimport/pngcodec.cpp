@@ -2,6 +2,7 @@
 
 #include "framework/error.h"
 
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -260,6 +261,140 @@ RgbaImage decodePng(QByteArrayView bytes)
         }
     }
     return image;
+}
+
+namespace {
+
+// The rows of the picture data, pass by pass (one pass unless interlaced): each row starts with its filter
+// byte and holds `bytes` more.
+struct RowRun {
+    size_t rows, bytes;
+};
+
+std::vector<RowRun> rowRuns(quint32 width, quint32 height, int bitsPerPixel, bool interlaced)
+{
+    const auto rowBytes = [&](quint64 w) { return size_t((w * quint64(bitsPerPixel) + 7) / 8); };
+    if (!interlaced)
+        return {{height, rowBytes(width)}};
+    static const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    std::vector<RowRun> out;
+    for (const auto &p : passes) {
+        const quint64 w = width > quint32(p[0]) ? (width - p[0] + p[2] - 1) / p[2] : 0;
+        const quint64 h = height > quint32(p[1]) ? (height - p[1] + p[3] - 1) / p[3] : 0;
+        if (w > 0 && h > 0)
+            out.push_back({size_t(h), rowBytes(w)});
+    }
+    return out;
+}
+
+bool validDepth(int type, int depth)
+{
+    switch (type) {
+    case 0:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 2:
+    case 4:
+    case 6:
+        return depth == 8 || depth == 16;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void verifyPng(QByteArrayView bytes, qint64 maxPixels)
+{
+    const auto damaged = [](const QString &why) { return Error(QStringLiteral("damaged PNG picture: %1").arg(why)); };
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0)
+        throw Error(QStringLiteral("not a PNG picture"));
+    std::vector<RowRun> runs;
+    size_t run = 0, rowsLeft = 0, inRow = 0; // where the inflated data stand: run, its rows to come, row byte
+    bool headerSeen = false, paletteSeen = false, dataDone = false, paletteNeeded = false;
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        throw Error(QStringLiteral("zlib: cannot start inflating"));
+    const auto finish = qScopeGuard([&] { inflateEnd(&zs); });
+    // Takes the next inflated bytes: a row's filter byte must be a known one.
+    const auto consume = [&](const unsigned char *p, size_t n) {
+        while (n > 0 && !dataDone) {
+            if (inRow == 0 && p[0] > 4)
+                throw damaged(QStringLiteral("unknown row filter %1").arg(p[0]));
+            const size_t take = std::min(n, runs[run].bytes + 1 - inRow);
+            inRow += take, p += take, n -= take;
+            if (inRow == runs[run].bytes + 1) {
+                inRow = 0;
+                if (--rowsLeft == 0) {
+                    while (++run < runs.size() && runs[run].rows == 0) {
+                    }
+                    if (run == runs.size())
+                        dataDone = true;
+                    else
+                        rowsLeft = runs[run].rows;
+                }
+            }
+        }
+    };
+    unsigned char buffer[1 << 15];
+    for (qsizetype at = 8;;) {
+        if (bytes.size() - at < 12)
+            throw damaged(QStringLiteral("it ends before its end chunk"));
+        const quint32 length = qFromBigEndian<quint32>(bytes.data() + at);
+        if (length > quint32(bytes.size() - at - 12))
+            throw damaged(QStringLiteral("a chunk runs past the end of the file"));
+        const QByteArrayView type = bytes.sliced(at + 4, 4);
+        const QByteArrayView data = bytes.sliced(at + 8, length);
+        const bool critical = !(type[0] & 0x20);
+        if (critical) {
+            const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(type.data()), uInt(4 + length));
+            if (quint32(crc) != qFromBigEndian<quint32>(bytes.data() + at + 8 + length))
+                throw damaged(QStringLiteral("%1: CRC error").arg(QString::fromLatin1(type)));
+        }
+        at += 12 + qsizetype(length);
+        if (!headerSeen) {
+            if (type != "IHDR" || length != 13)
+                throw damaged(QStringLiteral("it does not start with its header"));
+            headerSeen = true;
+            const quint32 w = qFromBigEndian<quint32>(data.data()), h = qFromBigEndian<quint32>(data.data() + 4);
+            const int depth = quint8(data[8]), colour = quint8(data[9]);
+            if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF)
+                throw damaged(QStringLiteral("a size of %1 x %2").arg(w).arg(h));
+            if (qint64(w) * h > maxPixels)
+                throw Error(QStringLiteral("PNG: %1 x %2 pixels are too many").arg(w).arg(h));
+            if (!validDepth(colour, depth) || data[10] != 0 || data[11] != 0 || quint8(data[12]) > 1)
+                throw damaged(QStringLiteral("the header's fields are invalid"));
+            const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+            paletteNeeded = colour == 3;
+            runs = rowRuns(w, h, channels * depth, data[12] == 1);
+            rowsLeft = runs.front().rows;
+        } else if (type == "PLTE") {
+            if (length == 0 || length % 3 != 0 || length > 768)
+                throw damaged(QStringLiteral("a palette of %1 bytes").arg(length));
+            paletteSeen = true;
+        } else if (type == "IDAT") {
+            if (paletteNeeded && !paletteSeen)
+                throw damaged(QStringLiteral("the palette is missing"));
+            zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+            zs.avail_in = uInt(length);
+            while (zs.avail_in > 0 && !dataDone) {
+                zs.next_out = buffer;
+                zs.avail_out = sizeof buffer;
+                const int rc = inflate(&zs, Z_NO_FLUSH);
+                if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && zs.avail_out < sizeof buffer))
+                    throw damaged(QStringLiteral("its picture data do not inflate"));
+                consume(buffer, sizeof buffer - zs.avail_out);
+                if (rc == Z_STREAM_END)
+                    break;
+            }
+        } else if (type == "IEND") {
+            if (!dataDone)
+                throw damaged(QStringLiteral("its picture data end before the last row"));
+            return;
+        }
+    }
 }
 
 RgbaImage placeInto(const RgbaImage &source, QPoint sourceOrigin, const QRect &target)

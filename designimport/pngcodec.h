@@ -19,6 +19,12 @@ QSize pngSize(QByteArrayView bytes);
 // Decodes a PNG. Throws vorn::Error for damaged, interlaced or too large (kMaxPixels) files.
 RgbaImage decodePng(QByteArrayView bytes);
 
+// Checks, without keeping the pixels, that `bytes` are a whole PNG an image library reads without an error:
+// the header's fields, the CRC of every critical chunk, a palette where one is needed, picture data that
+// inflate to every row (interlaced or not, any depth) with a known filter, and the end chunk. Throws
+// vorn::Error saying what is wrong. Pictures of more than `maxPixels` are refused too.
+void verifyPng(QByteArrayView bytes, qint64 maxPixels = kMaxPixels);
+
 // The part of `source` (placed at `sourceOrigin`) that falls into `target`, in an image of target's size;
 // the rest transparent.
 RgbaImage placeInto(const RgbaImage &source, QPoint sourceOrigin, const QRect &target);

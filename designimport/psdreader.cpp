@@ -271,6 +271,14 @@ void readLayerInfo(QByteArrayView info, PsdDesign &d)
                 throw Error(QStringLiteral("PSD: the channel data of layer %1 are too short for its size").arg(i + 1));
         }
     }
+    // A layer whose record lists no colour or transparency channel has no pixels in the file, whatever
+    // bounds it claims.
+    for (int i = 0; i < count; ++i) {
+        bool samples = false;
+        for (const Channel &ch : d.records[size_t(i)].channels)
+            samples = samples || (ch.id >= -1 && ch.id <= (d.gray ? 0 : 2));
+        d.layers[size_t(i)].noData = !samples;
+    }
     applyGroups(d.layers, sectionTypes);
 }
 

@@ -1,6 +1,7 @@
 // Writes the seed inputs of the fuzz targets: streams of real launcher forms, their text forms and a few
 // edge cases the mutator would take long to reach. Usage: fuzz_make_seeds CORPUS_DIR
 // (the folder that holds stream_reader_fuzz/ and text_form_fuzz/).
+#include "designimport/pngcodec.h"
 #include "framework/componentstream.h"
 #include "framework/error.h"
 #include "framework/textform.h"
@@ -128,6 +129,47 @@ void save(const QString &dir, const QString &name, const QByteArray &bytes)
         throw Error(QStringLiteral("cannot write %1").arg(file.fileName()));
 }
 
+// The shapes that broke the import: coordinates at the ends of the integer range, layers that share one
+// member (deflated from little to much), layers that keep no data, pictures that are only a PNG header.
+void saveCraftedDesignSeeds(const QString &psd, const QString &ora)
+{
+    using vorn::testfiles::RawLayer;
+    const QByteArray packedChannel = [] {
+        const QByteArray zeros(256 * 256, '\0');
+        QByteArray out(qsizetype(compressBound(uLong(zeros.size()))), Qt::Uninitialized);
+        uLongf n = uLongf(out.size());
+        compress2(reinterpret_cast<Bytef *>(out.data()), &n, reinterpret_cast<const Bytef *>(zeros.constData()),
+                  uLong(zeros.size()), 9);
+        return QByteArray::fromHex("0002") + out.left(qsizetype(n));
+    }();
+    std::vector<RawLayer> empty(300, RawLayer{{0, 0, 8192, 8192}, {}});
+    empty[0] = RawLayer{{0, 0, 256, 256}, {{-1, packedChannel}, {0, packedChannel}}};
+    save(psd, QStringLiteral("empty-layers.psd"), vorn::testfiles::makeRawPsd(16, 12, empty));
+    save(psd, QStringLiteral("extreme-bounds.psd"),
+         vorn::testfiles::makeRawPsd(16, 12,
+                                     {{{-120000, -120000, 4, 4}, {{-1, packedChannel}}},
+                                      {{2147482000, 0, 600, 2}, {{-1, packedChannel}}},
+                                      {{-2147483647 - 1, 0, 4, 4}, {{-1, packedChannel}}},
+                                      {{0, 0, 256, 256}, {{-1, packedChannel}, {1, packedChannel}}}}));
+
+    const QByteArray big = design::encodePng({512, 512, std::vector<unsigned char>(512 * 512 * 4, 3)});
+    QString shared;
+    for (int i = 0; i < 12; ++i)
+        shared += QStringLiteral("<layer name=\"L%1\" src=\"one.png\" x=\"%2\"/>").arg(i).arg(i - 6);
+    save(ora, QStringLiteral("shared-member.ora"),
+         vorn::testfiles::makeOraXml(shared, {{QStringLiteral("one.png"), big, true}}, {512, 512}));
+    save(ora, QStringLiteral("extreme-coordinates.ora"),
+         vorn::testfiles::makeOraXml(QStringLiteral("<layer name=\"a\" src=\"p.png\" x=\"-2147483648\" y=\"0\"/>"
+                                                    "<layer name=\"b\" src=\"p.png\" x=\"120000\" y=\"-120000\"/>"
+                                                    "<layer name=\"c\" src=\"p.png\" x=\"2147483647\"/>"
+                                                    "<layer name=\"bg\" src=\"p.png\"/>"),
+                                     {{QStringLiteral("p.png"), kPng}}, {1, 1}));
+    save(ora, QStringLiteral("header-only.ora"),
+         vorn::testfiles::makeOraXml(
+             QStringLiteral("<layer name=\"h\" src=\"h.png\"/><layer name=\"bg\" src=\"p.png\"/>"),
+             {{QStringLiteral("h.png"), kPng.left(33)}, {QStringLiteral("p.png"), kPng}}, {1, 1}));
+}
+
 // Layered designs: a button of two states, a hidden layer, a group, 16-bit and raw data, a Unicode name.
 void saveDesignSeeds(const QString &root)
 {
@@ -154,6 +196,7 @@ void saveDesignSeeds(const QString &root)
     for (TestLayer &l : oraLayers)
         l.bounds.setSize({1, 1});
     save(ora, QStringLiteral("layers.ora"), vorn::testfiles::makeOra(16, 12, oraLayers, png, {QStringLiteral("old")}));
+    saveCraftedDesignSeeds(psd, ora);
 }
 
 } // namespace

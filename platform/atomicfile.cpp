@@ -170,7 +170,10 @@ bool AtomicFile::open(QString *error)
 #ifdef Q_OS_UNIX
     // A symbolic link stays a link: the file it points to is replaced.
     struct stat st;
-    if (::lstat(m_target.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    const bool link = ::lstat(m_target.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+    if (link && (m_options & ReplaceLink)) {
+        m_linkReplaced = true; // the rename replaces the link itself
+    } else if (link) {
         char *resolved = ::realpath(m_target.constData(), nullptr);
         if (!resolved)
             return failWith(QStringLiteral("cannot write %1: it is a symbolic link to a file that cannot be "
@@ -180,7 +183,7 @@ bool AtomicFile::open(QString *error)
         std::free(resolved);
     }
     mode_t mode = 0;
-    if (::stat(m_target.constData(), &st) == 0) {
+    if (!m_linkReplaced && ::stat(m_target.constData(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
             return failWith(QStringLiteral("cannot write %1: it is %2; only a regular file is replaced.")
                                 .arg(m_path, fileTypeName(m_path)));
@@ -234,7 +237,8 @@ bool AtomicFile::commit(QString *error)
         return failWith(QStringLiteral("cannot write %1: %2").arg(m_path, writeErrorText(m_file)));
     // The target may have changed type while the data were written.
     struct stat st;
-    if (::stat(m_target.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+    const int found = m_options & ReplaceLink ? ::lstat(m_target.constData(), &st) : ::stat(m_target.constData(), &st);
+    if (found == 0 && !S_ISREG(st.st_mode) && !((m_options & ReplaceLink) && S_ISLNK(st.st_mode)))
         return failWith(QStringLiteral("cannot write %1: it is %2; only a regular file is replaced.")
                             .arg(m_path, fileTypeName(m_path)));
     if (::rename(m_temporary.constData(), m_target.constData()) != 0)

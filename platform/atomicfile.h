@@ -16,9 +16,11 @@ namespace vorn {
 class AtomicFile {
 public:
     enum Option {
-        Durable = 0,    // the data reach the disk before the rename (fsync)
-        SkipSync = 1,   // no fsync: still atomic for every reader, but a power loss may leave a short file
-        Unbuffered = 2, // writes go straight to the file (large pieces need no second copy)
+        Durable = 0,     // the data reach the disk before the rename (fsync)
+        SkipSync = 1,    // no fsync: still atomic for every reader, but a power loss may leave a short file
+        Unbuffered = 2,  // writes go straight to the file (large pieces need no second copy)
+        ReplaceLink = 4, // a symbolic link at the target is replaced by the file, never followed (files
+                         // written into a folder, which must not reach outside it)
     };
     explicit AtomicFile(const QString &path, int options = Durable);
     ~AtomicFile(); // removes the temporary file unless committed
@@ -51,6 +53,7 @@ private:
     QByteArray m_target, m_temporary; // encoded file names; m_target with symbolic links followed
     QFile m_file;
     bool m_committed = false;
+    bool m_linkReplaced = false;
 };
 
 } // namespace vorn

@@ -70,11 +70,16 @@ bool isRegularFile(const QString &path)
 #endif
 }
 
-bool openInputFile(QFile &file, const QString &path, QString *error, qint64 maxSize)
+bool openInputFile(QFile &file, const QString &path, QString *error, qint64 maxSize, bool followLinks)
 {
 #ifdef Q_OS_UNIX
     // O_NONBLOCK: opening a FIFO without a writer returns at once instead of waiting for one.
-    const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(encodeFileName(path).constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0 && !followLinks && errno == ELOOP) {
+        setError(error, QStringLiteral("%1 is a symbolic link; it is not followed.").arg(path));
+        return false;
+    }
     if (fd < 0) {
         // A socket cannot be opened at all ("no such device"); name what is there instead.
         const QString why = QString::fromLocal8Bit(std::strerror(errno));
@@ -110,6 +115,10 @@ bool openInputFile(QFile &file, const QString &path, QString *error, qint64 maxS
     }
     return true;
 #else
+    if (!followLinks && QFileInfo(path).isSymLink()) {
+        setError(error, QStringLiteral("%1 is a symbolic link; it is not followed.").arg(path));
+        return false;
+    }
     const QString type = fileTypeName(path);
     if (!type.isEmpty() && !QFileInfo(path).isFile()) {
         setError(error, QStringLiteral("%1 is %2; only a regular file is read.").arg(path, type));

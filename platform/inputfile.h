@@ -16,8 +16,8 @@ bool isRegularFile(const QString &path);
 
 // Opens `path` (a name from decodeFileName) for reading into `file`. Fails with a message in *error when it
 // cannot be opened, is not a regular file (the message names its type) or holds more than maxSize bytes
-// (maxSize < 0: no bound).
-bool openInputFile(QFile &file, const QString &path, QString *error, qint64 maxSize = -1);
+// (maxSize < 0: no bound). With followLinks false, a symbolic link at `path` is refused rather than followed.
+bool openInputFile(QFile &file, const QString &path, QString *error, qint64 maxSize = -1, bool followLinks = true);
 
 // True when both paths name the same existing file (same device and inode, symbolic links followed).
 bool isSameFile(const QString &a, const QString &b);

@@ -230,6 +230,8 @@ public:
         }
     }
 
+    void setAccepting(bool on) override { m_notifier.setEnabled(on); }
+
 private:
     int m_fd;
     QByteArray m_path;

@@ -58,6 +58,9 @@ public:
     // The next waiting connection of a process of this user; nothing when none waits. Connections of other
     // users are closed on the way.
     virtual std::unique_ptr<LocalPeer> nextConnection() = 0;
+    // Off: connections wait in the system's queue, in the order they came, and newConnection is not
+    // signalled for them until it is on again (where the system keeps such a queue; else nothing changes).
+    virtual void setAccepting(bool on) { (void)on; }
 
 Q_SIGNALS:
     void newConnection();

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLockFile>
+#include <QMetaObject>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -27,7 +28,9 @@ constexpr qsizetype kHeader = 5;      // magic and kind
 constexpr qsizetype kDataHeader = 17; // ... tag and length
 constexpr char kReceived = 'R';
 constexpr char kDone = 'D';
-constexpr int kMaxConnections = 8; // a flood of connections cannot exhaust the primary
+constexpr int kMaxConnections = 8; // served at once: a flood of connections cannot exhaust the primary
+// Senders beyond those wait in the system's queue, in the order they came, until one of the eight goes.
+constexpr int kQueued = 64;
 
 QByteArray frame(char kind, quint64 tag = 0, const QByteArray &bytes = {})
 {
@@ -181,7 +184,7 @@ SingleInstance::Role SingleInstance::claim()
     }
     // Holding the lock means a socket left at this place belongs to a process that has gone: it is replaced.
     QString error;
-    m_server = LocalServer::listen(serverName(), kMaxConnections, &error);
+    m_server = LocalServer::listen(serverName(), kQueued, &error);
     if (!m_server) {
         qWarning("vorn: cannot listen on %s: %s", qPrintable(serverName()), qPrintable(error));
         return Role::Primary;
@@ -192,44 +195,58 @@ SingleInstance::Role SingleInstance::claim()
 
 void SingleInstance::acceptConnections()
 {
+    if (!m_server)
+        return;
+    // With eight senders served, the rest wait where they are, in order, rather than being turned away: a
+    // second start that is hung up on would lose its document.
+    m_server->setAccepting(m_connections < kMaxConnections);
     // The channel has already closed connections of other users.
-    while (std::unique_ptr<LocalPeer> peer = m_server->nextConnection()) {
-        if (m_connections >= kMaxConnections) {
-            peer->abort();
-            continue;
-        }
+    while (m_connections < kMaxConnections) {
+        std::unique_ptr<LocalPeer> peer = m_server->nextConnection();
+        if (!peer)
+            break;
         ++m_connections;
         auto *connection = new Connection(*this, std::move(peer));
-        connect(connection, &QObject::destroyed, this, [this] { --m_connections; });
+        connect(connection, &QObject::destroyed, this, [this] {
+            --m_connections;
+            // The next waiting sender is taken once this one has quite gone.
+            QMetaObject::invokeMethod(this, &SingleInstance::acceptConnections, Qt::QueuedConnection);
+        });
     }
+    m_server->setAccepting(m_connections < kMaxConnections);
 }
 
-bool SingleInstance::sendToPrimary(const std::optional<Data> &data, bool raise, int connectMs)
+bool SingleInstance::sendToPrimary(const std::optional<Data> &data, bool raise, int waitMs)
 {
     if (data && data->bytes.size() > qsizetype(kMaxData))
         return false;
-    // The primary may still be starting: it holds the lock before it listens.
-    const QDeadlineTimer deadline(connectMs);
-    std::unique_ptr<LocalSender> channel;
-    for (;;) {
-        channel = LocalSender::connect(serverName(),
-                                       QDeadlineTimer(qBound(qint64(1), deadline.remainingTime(), qint64(500))));
-        if (channel)
-            break;
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
     std::vector<QByteArray> frames;
     if (data)
         frames.push_back(frame(kKindData, data->tag, data->bytes));
     if (raise)
         frames.push_back(frame(kKindRaise));
-    for (const QByteArray &f : frames) {
-        // The receipt comes at once; the handling may take as long as a modal window stays open.
-        if (!channel->write(f, QDeadlineTimer(connectMs)) ||
-            channel->readByte(QDeadlineTimer(connectMs)) != kReceived ||
-            channel->readByte(QDeadlineTimer(QDeadlineTimer::Forever)) != kDone)
+    // The primary may still be starting (it holds the lock before it listens), may serve other senders
+    // first, or may hang up before it has the request: all of that is waited out, up to the deadline. A
+    // request it has received is never sent again.
+    const QDeadlineTimer deadline(waitMs);
+    size_t next = 0;
+    while (next < frames.size()) {
+        std::unique_ptr<LocalSender> channel = LocalSender::connect(
+            serverName(), QDeadlineTimer(qBound(qint64(1), deadline.remainingTime(), qint64(500))));
+        if (!channel) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(50);
+            continue;
+        }
+        for (; next < frames.size(); ++next) {
+            if (!channel->write(frames[next], deadline) || channel->readByte(deadline) != kReceived)
+                break; // not received: on a new connection, while there is time
+            // The handling may take as long as a modal window of the primary stays open.
+            if (channel->readByte(QDeadlineTimer(QDeadlineTimer::Forever)) != kDone)
+                return false;
+        }
+        if (next < frames.size() && deadline.hasExpired())
             return false;
     }
     return true;

@@ -7,7 +7,7 @@
 // A message is either a block of bytes with a numeric tag (the way a window message carries data) or a
 // request to bring the program to the front. The sender waits until the receiver's handlers have returned.
 // Only processes of the same user are accepted as senders, and every length on the wire is checked before
-// anything is read or allocated.
+// anything is read or allocated. Eight senders are served at once; later ones wait their turn in order.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QObject>
@@ -46,8 +46,9 @@ public:
         QByteArray bytes;
     };
     // From a secondary process: hands `data` (when given) and then, with `raise`, a front request to the
-    // primary and waits until it has handled them. False when no primary answered within `connectMs`.
-    bool sendToPrimary(const std::optional<Data> &data, bool raise, int connectMs = 5000);
+    // primary and waits until it has handled them. A primary that is starting, busy with other senders or
+    // hangs up first is tried again; false when it has not received them within `waitMs`.
+    bool sendToPrimary(const std::optional<Data> &data, bool raise, int waitMs = 5000);
 
     // The path of the socket (on Windows the pipe name).
     QString serverName() const;

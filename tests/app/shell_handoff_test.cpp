@@ -321,24 +321,123 @@ TEST_F(HandOff, ASenderThatFallsSilentBeforeItsRequestIsWholeIsDropped)
     }
 }
 
-TEST_F(HandOff, AtMostEightSendersAreServedAtOnce)
+TEST_F(HandOff, EightSendersAreServedAtOnceAndTheNextWaitsItsTurn)
 {
     std::vector<std::unique_ptr<QLocalSocket>> senders;
     for (int i = 0; i < 8; ++i) {
         senders.push_back(connectTo(*instance));
         ASSERT_TRUE(senders.back());
     }
+    // The ninth is neither served nor hung up on while the eight are held.
     std::unique_ptr<QLocalSocket> ninth = connectTo(*instance);
-    EXPECT_TRUE(!ninth || droppedWithin(*ninth, 2000));
-    // The eight are served; once one has gone, a new sender is too.
+    ASSERT_TRUE(ninth);
+    ninth->write(QByteArray("VRN1\x02", 5));
+    QTest::qWait(300);
+    EXPECT_EQ(ninth->state(), QLocalSocket::ConnectedState);
+    EXPECT_EQ(ninth->bytesAvailable(), 0);
+    EXPECT_EQ(raised, 0);
     EXPECT_EQ(raiseThrough(*senders.front()), QByteArray("RD"));
-    EXPECT_EQ(senders.back()->state(), QLocalSocket::ConnectedState);
+    // Once one of the eight has gone, the ninth is served.
     senders.front()->disconnectFromServer();
-    QTest::qWait(50);
-    std::unique_ptr<QLocalSocket> next = connectTo(*instance);
-    ASSERT_TRUE(next);
-    EXPECT_EQ(raiseThrough(*next), QByteArray("RD"));
+    QDeadlineTimer deadline(5000);
+    while (ninth->bytesAvailable() < 2 && !deadline.hasExpired())
+        QTest::qWait(10);
+    EXPECT_EQ(ninth->readAll(), QByteArray("RD"));
     EXPECT_EQ(raised, 2);
+}
+
+TEST_F(HandOff, QueuedSendersAreServedInTheOrderTheyCame)
+{
+    // Twelve senders connect and send before the primary serves any: the kernel queues them.
+    std::vector<std::unique_ptr<QLocalSocket>> senders;
+    for (int i = 0; i < 12; ++i) {
+        auto s = std::make_unique<QLocalSocket>();
+        s->connectToServer(instance->serverName());
+        ASSERT_TRUE(s->waitForConnected(2000));
+        s->write(frame(kHandOffTag, QByteArray::number(i), 1 + (i >= 10)));
+        ASSERT_TRUE(s->waitForBytesWritten(2000));
+        // A sender goes once its request has been handled, as a second start does.
+        QLocalSocket *raw = s.get();
+        QObject::connect(raw, &QLocalSocket::readyRead, raw, [raw] {
+            if (raw->bytesAvailable() >= 2)
+                raw->disconnectFromServer();
+        });
+        senders.push_back(std::move(s));
+    }
+    QList<QByteArray> order;
+    QObject::connect(instance.get(), &SingleInstance::dataReceived,
+                     [&](quint64, const QByteArray &bytes) { order << bytes; });
+    QDeadlineTimer deadline(10000);
+    while (order.size() < 12 && !deadline.hasExpired())
+        QTest::qWait(10);
+    QList<QByteArray> expected;
+    for (int i = 0; i < 12; ++i)
+        expected << QByteArray::number(i);
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(HandOff, TwentySimultaneousStartsAllOpenTheirDocuments)
+{
+    MainWindow &w = runningWindow();
+    const int before = w.documents().size();
+    std::vector<std::unique_ptr<QProcess>> starts;
+    QStringList skins;
+    for (int i = 0; i < 20; ++i) {
+        skins << dir.filePath(QStringLiteral("many%1.vornskin").arg(i));
+        writeFile(skins.back(), "x");
+    }
+    // Eight idle connections are held as well while the starts come.
+    std::vector<std::unique_ptr<QLocalSocket>> held;
+    for (int i = 0; i < 8; ++i)
+        held.push_back(connectTo(*instance));
+    for (const QString &skin : skins) {
+        starts.push_back(std::make_unique<QProcess>());
+        ASSERT_TRUE(startSecond(*starts.back(), {skin}));
+    }
+    QTest::qWait(500);
+    held.clear();
+    QDeadlineTimer deadline(120000);
+    const auto running = [&] {
+        return std::any_of(starts.begin(), starts.end(),
+                           [](const auto &p) { return p->state() != QProcess::NotRunning; });
+    };
+    while (running() && !deadline.hasExpired())
+        QTest::qWait(10);
+    QTest::qWait(100); // the documents open after the hand-offs have been answered
+    for (auto &p : starts) {
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+    ASSERT_EQ(w.documents().size(), before + 20);
+    QStringList opened;
+    for (int i = before; i < w.documents().size(); ++i)
+        opened << static_cast<TestSkinDocument *>(w.documents()[i])->filePath();
+    opened.sort();
+    skins.sort();
+    EXPECT_EQ(opened, skins);
+}
+
+TEST_F(HandOff, AStartThatCannotHandOverSaysSoAndFails)
+{
+    // A program that holds the lock but never answers: the start waits its time, then says so.
+    QTemporaryDir silent;
+    SingleInstance holder(instanceName(), silent.path());
+    ASSERT_EQ(holder.claim(), SingleInstance::Role::Primary);
+    const QString skin = dir.filePath(QStringLiteral("lost.vornskin"));
+    writeFile(skin, "x");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), silent.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VORN_HANDOFF_SECONDS"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VORNBUILDER_EXE), {skin});
+    // The holder's event loop is not run here, so its socket accepts but never answers.
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 1);
+    const QByteArray err = p.readAllStandardError();
+    EXPECT_TRUE(err.contains("did not take")) << err.toStdString();
+    EXPECT_TRUE(err.contains("lost.vornskin")) << err.toStdString();
 }
 
 TEST(HandOffChannel, ASenderGivesUpWithoutAPrimaryAndWaitsForOneStartingOverAStaleSocket)

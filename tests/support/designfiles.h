@@ -1,10 +1,12 @@
 #pragma once
 // Small layered designs written by the tests themselves: Photoshop documents (8 or 16 bits, RLE or raw
-// layers, Unicode names, hidden flags, groups) and OpenRaster archives (stored or deflated members).
+// layers, Unicode names, hidden flags, groups; or records and channels exactly as given) and OpenRaster
+// archives (stored or deflated members; or a stack written by hand).
 // Every layer's pixel (x, y) is testPixel(layer, x, y), so a reader that mixes rows, columns, channels or
 // layers up shows it.
 #include <QByteArray>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QtEndian>
@@ -273,6 +275,76 @@ inline QByteArray makeOra(int width, int height, const std::vector<TestLayer> &l
                             .arg(width)
                             .arg(height)
                             .arg(visibleXml);
+    members.push_back({QStringLiteral("stack.xml"), xml.toUtf8(), true});
+    return makeZip(members);
+}
+
+// A Photoshop document of 8-bit RGB layers whose channels are given as stored (id, compression word and
+// data), without names beyond "L".
+struct RawLayer {
+    QRect bounds;
+    std::vector<std::pair<int, QByteArray>> channels;
+};
+
+inline QByteArray makeRawPsd(int width, int height, const std::vector<RawLayer> &layers)
+{
+    using namespace detail;
+    QByteArray f("8BPS");
+    be16(f, 1);
+    f.append(6, '\0');
+    be16(f, 3);
+    be32(f, height);
+    be32(f, width);
+    be16(f, 8);
+    be16(f, 3);
+    be32(f, 0);
+    be32(f, 0);
+    QByteArray records, data;
+    for (const RawLayer &l : layers) {
+        be32(records, l.bounds.top());
+        be32(records, l.bounds.left());
+        be32(records, l.bounds.top() + l.bounds.height());
+        be32(records, l.bounds.left() + l.bounds.width());
+        be16(records, int(l.channels.size()));
+        for (const auto &[id, bytes] : l.channels) {
+            be16(records, id);
+            be32(records, bytes.size());
+            data += bytes;
+        }
+        records += "8BIMnorm";
+        records.append(char(255)).append('\0').append(char(0x08)).append('\0');
+        QByteArray extra;
+        be32(extra, 0);
+        be32(extra, 0);
+        extra.append(char(1)).append('L').append(2, '\0');
+        be32(records, extra.size());
+        records += extra;
+    }
+    QByteArray info;
+    be16(info, int(layers.size()));
+    info += records + data;
+    if (info.size() % 2)
+        info.append('\0');
+    QByteArray layerAndMask;
+    be32(layerAndMask, info.size());
+    layerAndMask += info;
+    be32(layerAndMask, 0);
+    be32(f, layerAndMask.size());
+    f += layerAndMask;
+    be16(f, 0);
+    f.append(qsizetype(width) * height * 3, '\0');
+    return f;
+}
+
+// An OpenRaster archive of a canvas, the layer elements of its stack (top first) and its members.
+inline QByteArray makeOraXml(const QString &layersXml, std::vector<ZipMember> members, QSize canvas = {16, 16})
+{
+    members.insert(members.begin(), {QStringLiteral("mimetype"), "image/openraster", false});
+    const QString xml = QStringLiteral("<?xml version='1.0' encoding='UTF-8'?>\n<image w=\"%1\" h=\"%2\"><stack>%3"
+                                       "</stack></image>\n")
+                            .arg(canvas.width())
+                            .arg(canvas.height())
+                            .arg(layersXml);
     members.push_back({QStringLiteral("stack.xml"), xml.toUtf8(), true});
     return makeZip(members);
 }
