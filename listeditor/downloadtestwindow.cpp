@@ -1,12 +1,15 @@
 #include "listeditor/downloadtestwindow.h"
 
 #include "framework/error.h"
+#include "sources/pagescan.h"
 #include "sources/updatetool.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
@@ -16,12 +19,50 @@
 
 namespace vorn {
 
+namespace {
+
+// "测试第 2 项“Data\\f.bin”（HTTP）": the row of the list, where the file goes and how it is fetched.
+QString itemText(const TUpdateItem *item)
+{
+    const QString file = item->path() + item->fileName();
+    const QString method = downKindTexts().value(int(item->downKind()), QStringLiteral("未知下载方式"));
+    if (!item->collection())
+        return QStringLiteral("测试“%1”（%2）").arg(file, method);
+    return QStringLiteral("测试第 %1 项“%2”（%3）").arg(item->index() + 1).arg(file, method);
+}
+
+// An address in a read-only field: it can be long and has no spaces to wrap at, and the operator may want
+// to copy it.
+QLineEdit *addressField(QWidget *parent, const char *name)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setReadOnly(true);
+    return edit;
+}
+
+} // namespace
+
 TDownloadTestForm::TDownloadTestForm(TUpdateItem *item, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_item(item)
 {
     setObjectName(QStringLiteral("TDownloadTestForm"));
     setWindowTitle(QStringLiteral("更新项测试"));
     auto *layout = new QVBoxLayout(this);
+    LabItem = new QLabel(this);
+    LabItem->setObjectName(QStringLiteral("LabItem"));
+    LabItem->setFixedWidth(427);
+    LabItem->setWordWrap(true);
+    LabItem->setTextFormat(Qt::PlainText);
+    LabItem->setText(itemText(item));
+    auto *addresses = m_addresses = new QFormLayout;
+    EdtUrl = addressField(this, "EdtUrl");
+    EdtUrl->setText(sources::displayAddress(item->url()));
+    EdtUrl->setCursorPosition(0);
+    addresses->addRow(QStringLiteral("地址"), EdtUrl);
+    EdtResolved = addressField(this, "EdtResolved");
+    addresses->addRow(QStringLiteral("实际下载"), EdtResolved);
+    addresses->setRowVisible(EdtResolved, false);
     LabInfo = new QLabel(this);
     LabInfo->setObjectName(QStringLiteral("LabInfo"));
     LabInfo->setFixedWidth(427);
@@ -37,6 +78,8 @@ TDownloadTestForm::TDownloadTestForm(TUpdateItem *item, QWidget *parent)
     LabResult->setWordWrap(true);
     LabResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
     LabResult->setMinimumHeight(LabResult->fontMetrics().height() * 2);
+    layout->addWidget(LabItem);
+    layout->addLayout(addresses);
     layout->addWidget(LabInfo);
     layout->addWidget(ProgressBar);
     layout->addWidget(LabResult);
@@ -181,10 +224,22 @@ void TDownloadTestForm::finished(bool ok, const QString &error)
     m_thread->wait();
     delete m_thread;
     m_thread = nullptr;
+    // Where the test went: an album or a share page resolves to another address than the item's.
+    const QString resolved = sources::displayAddress(m_tool->ResolvedUrl());
+    EdtResolved->setText(resolved);
+    EdtResolved->setCursorPosition(0);
+    m_addresses->setRowVisible(EdtResolved, !resolved.isEmpty() && resolved != EdtUrl->text());
     if (!error.isEmpty()) {
         LabInfo->setText(QStringLiteral("下载出错：") + error);
     } else if (ok) {
-        LabInfo->setText(QStringLiteral("下载完成..."));
+        // A download only completes when its MD5 matches the item's value, if the item gives one.
+        const QString code = m_item->code();
+        if (code.isEmpty())
+            LabInfo->setText(QStringLiteral("下载完成。列表中没有填写 MD5 值，文件未经校验。"));
+        else if (m_tool->Md5Text().compare(code, Qt::CaseInsensitive) == 0)
+            LabInfo->setText(QStringLiteral("下载完成，文件的 MD5 值与列表中的一致。"));
+        else
+            LabInfo->setText(QStringLiteral("下载完成，但文件的 MD5 值与列表中的 %1 不符。").arg(code));
         ProgressBar->setRange(0, 1000);
         ProgressBar->setValue(1000);
         m_savedFiles << m_tool->TempFileName;

@@ -1,14 +1,17 @@
 #pragma once
 // The window in which the operator test-downloads one update item the way a launcher fetches it. The
 // transfer runs on a worker thread so that the window stays responsive and "停止" can end it; messages
-// and progress come back to the window in the order the tool sends them.
+// and progress come back to the window in the order the tool sends them. The window names the item and the
+// address under test, and a completed test says whether the file matched the item's MD5 value.
 #include <QDialog>
 #include <QStringList>
 
 #include <memory>
 
 class QCheckBox;
+class QFormLayout;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QThread;
@@ -33,6 +36,11 @@ public:
     // The files that completed tests saved; removed when the window closes unless "保留下载的文件" is ticked.
     QStringList savedFiles() const { return m_savedFiles; }
 
+    // Which item is tested: its row, file and method; then its address (a password in it hidden) and, once
+    // a test has resolved it, the address actually fetched when that is another one.
+    QLabel *LabItem;
+    QLineEdit *EdtUrl;
+    QLineEdit *EdtResolved;
     QLabel *LabInfo;
     QLabel *LabResult;
     QProgressBar *ProgressBar;
@@ -50,6 +58,7 @@ private:
     void setRunning(bool running);
 
     TUpdateItem *m_item;
+    QFormLayout *m_addresses;
     std::unique_ptr<TUpdateTool> m_tool;
     QThread *m_thread = nullptr;
     QStringList m_savedFiles;

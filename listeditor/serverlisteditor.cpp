@@ -3,13 +3,8 @@
 #include "crypto/ciphers.h"
 #include "framework/error.h"
 #include "launcherlist/serverlistfile.h"
-#include "listeditor/downloadtestwindow.h"
 #include "listeditor/filenamevalidator.h"
 #include "listeditor/passwordfield.h"
-#include "listeditor/securityfiledialog.h"
-#include "listeditor/serveritemdialog.h"
-#include "listeditor/updateitemdialog.h"
-#include "sources/pagescan.h"
 #include "widgets/dialogs.h"
 
 #include <QButtonGroup>
@@ -42,13 +37,15 @@ QString listFilter()
 {
     return QStringLiteral("登陆器列表文件 (*.txt)");
 }
-QString masked(const QString &secret)
+// The folder a list stores for an empty 资源文件夹名称, as the list model decides it.
+QString defaultResFolder()
 {
-    return secret.isEmpty() ? QString() : QStringLiteral("******");
-}
-QString yesNo(bool v)
-{
-    return v ? QStringLiteral("是") : QStringLiteral("否");
+    static const QString folder = [] {
+        TServerInfo probe;
+        probe.setResFolder(QString());
+        return probe.resFolder();
+    }();
+    return folder;
 }
 
 struct RegistrationFlag {
@@ -133,7 +130,9 @@ TFrmServerList::TFrmServerList(QWidget *parent)
     payURL = lineEdit(this, "PayURL");
     loginURL = lineEdit(this, "LoginURL");
     resFolder = lineEdit(this, "ResFolder");
-    resFolder->setToolTip(QStringLiteral("在客户端专属资源文件储存位置，默认为“TeskResource\\”"));
+    // Left empty, the field saves the default folder: it says so rather than look as if nothing were saved.
+    resFolder->setToolTip(QStringLiteral("在客户端专属资源文件储存位置，默认为“%1”").arg(defaultResFolder()));
+    resFolder->setPlaceholderText(defaultResFolder());
     panel->addRow(QStringLiteral("主页网址"), homeURL);
     panel->addRow(QStringLiteral("联系方式网址"), contactURL);
     panel->addRow(QStringLiteral("充值网址"), payURL);
@@ -439,6 +438,7 @@ bool TFrmServerList::openFile(const QString &path)
     modelToControls();
     m_modified = false;
     updateCommands();
+    Q_EMIT listFileUsed(path);
     return true;
 }
 
@@ -479,7 +479,12 @@ bool TFrmServerList::saveTo(const QString &path)
     }
     m_filePath = path;
     m_modified = false;
+    // A field emptied before the save shows what was written.
+    const bool loading = std::exchange(m_loading, true);
+    resFolder->setText(m_list->resFolder());
+    m_loading = loading;
     updateCommands();
+    Q_EMIT listFileUsed(path);
     return true;
 }
 
@@ -513,7 +518,8 @@ void TFrmServerList::modelToControls()
     contactURL->setText(l.contactURL());
     payURL->setText(l.payURL());
     loginURL->setText(l.loginURL());
-    resFolder->setText(l.resFolder());
+    // A list read without a folder (a new one, or a file without the element) saves the default one.
+    resFolder->setText(l.resFolder().isEmpty() ? defaultResFolder() : l.resFolder());
     fullScreen->setChecked(l.fullScreen());
     do3D->setChecked(l.do3D());
     vBlank->setChecked(l.vBlank());
@@ -606,9 +612,10 @@ void TFrmServerList::setModified()
 
 void TFrmServerList::updateCommands()
 {
-    // The caption names the file being edited.
-    setWindowTitle(m_filePath.isEmpty() ? caption()
-                                        : caption() + QStringLiteral(" - ") + QDir::toNativeSeparators(m_filePath));
+    // The caption names the file being edited and, as a skin tab does, marks unsaved changes.
+    const QString title =
+        m_filePath.isEmpty() ? caption() : caption() + QStringLiteral(" - ") + QDir::toNativeSeparators(m_filePath);
+    setWindowTitle(m_modified ? title + QStringLiteral(" *") : title);
     actSave->setEnabled(m_modified);
     for (int k = 0; k < 3; ++k) {
         const ListPage &p = m_pages[k];
@@ -620,153 +627,6 @@ void TFrmServerList::updateCommands()
         p.down->setEnabled(row >= 0 && row < count - 1);
     }
     actTestDownload->setEnabled(selectedIndex(Updates) >= 0);
-}
-
-// ------------------------------------------------------------------------------------------ the three lists
-
-TuCollection *TFrmServerList::collection(ListKind kind) const
-{
-    switch (kind) {
-    case Servers:
-        return m_list->serverList();
-    case Updates:
-        return m_list->updateItems();
-    case SecurityFiles:
-        break;
-    }
-    return m_list->securityFiles();
-}
-
-void TFrmServerList::fillRow(ListKind kind, QTreeWidgetItem *row, TuCollectionItem *item)
-{
-    const bool showSecrets = m_pages[kind].showPasswords && m_pages[kind].showPasswords->isChecked();
-    QStringList texts;
-    if (kind == Servers) {
-        const auto *s = static_cast<TServerItem *>(item);
-        texts = {s->groupName(),
-                 s->serverName(),
-                 s->shownName(),
-                 s->host(),
-                 QString::number(s->port()),
-                 showSecrets ? s->key() : masked(s->key())};
-    } else if (kind == Updates) {
-        const auto *u = static_cast<TUpdateItem *>(item);
-        texts = {sources::displayAddress(u->url()),
-                 yesNo(u->zip()),
-                 u->path(),
-                 u->fileName(),
-                 u->code(),
-                 downKindTexts().value(int(u->downKind())),
-                 downTypeTexts().value(int(u->downType()))};
-    } else {
-        const auto *f = static_cast<TSecurityFile *>(item);
-        texts = {f->fileName(), showSecrets ? f->password() : masked(f->password())};
-    }
-    for (int i = 0; i < texts.size(); ++i)
-        row->setText(i, texts[i]);
-    if (kind != SecurityFiles)
-        row->setCheckState(0, item->enable() ? Qt::Checked : Qt::Unchecked);
-}
-
-QTreeWidgetItem *TFrmServerList::insertRow(ListKind kind, int index)
-{
-    const bool loading = std::exchange(m_loading, true);
-    auto *row = new QTreeWidgetItem;
-    fillRow(kind, row, collection(kind)->item(index));
-    QTreeWidget *view = m_pages[kind].view;
-    view->insertTopLevelItem(index, row);
-    view->setCurrentItem(row); // an added row is selected
-    m_loading = loading;
-    return row;
-}
-
-int TFrmServerList::selectedIndex(ListKind kind) const
-{
-    QTreeWidget *view = m_pages[kind].view;
-    const QList<QTreeWidgetItem *> selected = view->selectedItems();
-    return selected.isEmpty() ? -1 : view->indexOfTopLevelItem(selected.first());
-}
-
-void TFrmServerList::rowChanged(ListKind kind, QTreeWidgetItem *row, int column)
-{
-    if (m_loading || column != 0 || kind == SecurityFiles)
-        return;
-    const int index = m_pages[kind].view->indexOfTopLevelItem(row);
-    if (index < 0 || index >= collection(kind)->count())
-        return;
-    TuCollectionItem *item = collection(kind)->item(index);
-    const bool checked = row->checkState(0) == Qt::Checked;
-    if (item->enable() == checked)
-        return;
-    item->setEnable(checked);
-    setModified();
-}
-
-bool TFrmServerList::runItemDialog(ListKind kind, TuCollectionItem &item, bool adding)
-{
-    std::unique_ptr<QDialog> dialog;
-    if (kind == Servers)
-        dialog = std::make_unique<ServerItemDialog>(static_cast<TServerItem &>(item), adding, this);
-    else if (kind == Updates)
-        dialog = std::make_unique<UpdateItemDialog>(static_cast<TUpdateItem &>(item), adding, this);
-    else
-        dialog = std::make_unique<SecurityFileDialog>(static_cast<TSecurityFile &>(item), adding, this);
-    return dialog->exec() == QDialog::Accepted;
-}
-
-void TFrmServerList::addItem(ListKind kind)
-{
-    TuCollection *c = collection(kind);
-    TuCollectionItem *item = c->add();
-    if (!runItemDialog(kind, *item, true)) {
-        c->remove(c->count() - 1);
-        return;
-    }
-    insertRow(kind, c->count() - 1);
-    setModified();
-}
-
-void TFrmServerList::editItem(ListKind kind)
-{
-    const int index = selectedIndex(kind);
-    if (index < 0)
-        return;
-    if (!runItemDialog(kind, *collection(kind)->item(index), false))
-        return;
-    const bool loading = std::exchange(m_loading, true);
-    fillRow(kind, m_pages[kind].view->topLevelItem(index), collection(kind)->item(index));
-    m_loading = loading;
-    setModified();
-}
-
-void TFrmServerList::removeItem(ListKind kind)
-{
-    const int index = selectedIndex(kind);
-    if (index < 0)
-        return;
-    delete m_pages[kind].view->takeTopLevelItem(index);
-    collection(kind)->remove(index);
-    setModified();
-}
-
-void TFrmServerList::moveItem(ListKind kind, int step)
-{
-    const int from = selectedIndex(kind);
-    const int to = from + step;
-    if (from < 0 || to < 0 || to >= collection(kind)->count())
-        return;
-    collection(kind)->move(from, to);
-    delete m_pages[kind].view->takeTopLevelItem(from);
-    insertRow(kind, to);
-    setModified();
-}
-
-void TFrmServerList::testDownload()
-{
-    const int index = selectedIndex(Updates);
-    if (index < 0)
-        return;
-    TDownloadTestForm::testItem(this, m_list->updateItems()->item(index));
 }
 
 void TFrmServerList::browseLauncherFile()

@@ -3,6 +3,8 @@
 // lists (servers, update items, data-file passwords) with add/edit dialogs, and the pages of client,
 // micro-client, launcher update, registration and client style settings. Saves go through the atomic list
 // file writer; a file that holds no list or a damaged one leaves the open list and its path as they were.
+// The fields show what a save writes (an empty resource folder is saved as the default one), and the
+// caption marks unsaved changes with " *".
 #include <QDialog>
 
 #include <array>
@@ -87,6 +89,10 @@ public:
     // Client style.
     QButtonGroup *clientType, *assistantKind;
     QCheckBox *autoClientType;
+
+Q_SIGNALS:
+    // A list file was opened or saved (the program keeps the recent files).
+    void listFileUsed(const QString &path);
 
 public Q_SLOTS:
     void reject() override;

@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,10 +49,14 @@ template <class Open, class Interact> void withModal(Open open, Interact interac
     EXPECT_TRUE(ran);
 }
 
-QString decode(const QString &path)
+// The list as XML; `raw`: exactly as stored, not as read back.
+QString decode(const QString &path, bool raw = false)
 {
     QProcess p;
-    p.start(QStringLiteral(VORN_EXE), {QStringLiteral("list"), QStringLiteral("decode"), path});
+    QStringList arguments{QStringLiteral("list"), QStringLiteral("decode"), path};
+    if (raw)
+        arguments << QStringLiteral("--raw");
+    p.start(QStringLiteral(VORN_EXE), arguments);
     p.waitForFinished(30000);
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput());
@@ -178,6 +183,99 @@ TEST_F(ListEditor, AFileWithoutAListOrADamagedOneLeavesTheOpenListAndItsPath)
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("登陆器列表制作 - ") + QDir::toNativeSeparators(chosenFile));
     EXPECT_EQ(elements(decode(chosenFile), QStringLiteral("HomeURL")), QStringList{QStringLiteral("http://copy/")});
     EXPECT_EQ(elements(decode(good), QStringLiteral("HomeURL")), QStringList{QStringLiteral("http://changed/")});
+}
+
+TEST_F(ListEditor, TheResourceFolderFieldShowsWhatASaveWrites)
+{
+    const QString kept = listFile("kept.txt", [](TServerInfo &i) { i.setResFolder(QStringLiteral("MyRes\\")); });
+    struct Case {
+        const char *what;
+        QString open;  // the file opened first, empty for the new list
+        QString typed; // what the operator types over the field, or null to leave it
+        QString shown; // the field before the save, then what is stored
+    };
+    const Case cases[] = {
+        {"a new list", QString(), QString(), QStringLiteral("OstraResource\\")},
+        {"a list with its own folder", kept, QString(), QStringLiteral("MyRes\\")},
+        {"a field emptied by hand", kept, QStringLiteral(""), QStringLiteral("OstraResource\\")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        editor->newList();
+        if (!c.open.isEmpty()) {
+            ASSERT_TRUE(editor->openFile(c.open));
+        }
+        if (!c.typed.isNull())
+            editor->resFolder->setText(c.typed);
+        // What the field shows, or, left empty, its grey hint.
+        EXPECT_EQ(editor->resFolder->text().isEmpty() ? editor->resFolder->placeholderText()
+                                                      : editor->resFolder->text(),
+                  c.shown);
+        EXPECT_TRUE(editor->resFolder->toolTip().contains(QStringLiteral("OstraResource\\")));
+        chosenFile = dir.filePath(QStringLiteral("saved.txt"));
+        ASSERT_TRUE(editor->saveAs());
+        EXPECT_EQ(elements(decode(chosenFile, true), QStringLiteral("ResFolder")), QStringList{c.shown});
+        EXPECT_EQ(editor->resFolder->text(), c.shown);
+        EXPECT_FALSE(editor->modified());
+    }
+}
+
+TEST_F(ListEditor, TheCaptionMarksUnsavedChangesAndOpenedOrSavedFilesAreReported)
+{
+    QSignalSpy used(editor.get(), &TFrmServerList::listFileUsed);
+    const QString path = listFile("one.txt", [](TServerInfo &) {});
+    const QString saved = dir.filePath(QStringLiteral("two.txt"));
+    const QString named = QStringLiteral("登陆器列表制作 - ") + QDir::toNativeSeparators(path);
+    const QString renamed = QStringLiteral("登陆器列表制作 - ") + QDir::toNativeSeparators(saved);
+    const QString notAList = dir.filePath(QStringLiteral("notes.txt"));
+    QFile notes(notAList);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("text\r\n");
+    notes.close();
+
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        QString caption;
+        QStringList reported; // the paths reported by this step
+    };
+    const Step steps[] = {
+        {"a new list", [] {}, QStringLiteral("登陆器列表制作"), {}},
+        {"a new list edited",
+         [&] { editor->homeURL->setText(QStringLiteral("h")); },
+         QStringLiteral("登陆器列表制作 *"),
+         {}},
+        {"save cancelled", [&] { EXPECT_FALSE(editor->save()); }, QStringLiteral("登陆器列表制作 *"), {}},
+        {"discarded for a file that holds no list",
+         [&] {
+             answers = {dialogs::Answer::No};
+             chosenFile = notAList;
+             editor->actOpen->trigger();
+         },
+         QStringLiteral("登陆器列表制作 *"),
+         {}},
+        {"opened", [&] { ASSERT_TRUE(editor->openFile(path)); }, named, {path}},
+        {"a setting changed", [&] { editor->maxClient->setValue(7); }, named + QStringLiteral(" *"), {}},
+        {"saved", [&] { ASSERT_TRUE(editor->save()); }, named, {path}},
+        {"edited again", [&] { editor->fullScreen->toggle(); }, named + QStringLiteral(" *"), {}},
+        {"saved as",
+         [&] {
+             chosenFile = saved;
+             editor->actSaveAs->trigger();
+         },
+         renamed,
+         {saved}},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        used.clear();
+        s.act();
+        EXPECT_EQ(editor->windowTitle(), s.caption);
+        QStringList reported;
+        for (const QList<QVariant> &signal : used)
+            reported << signal.at(0).toString();
+        EXPECT_EQ(reported, s.reported);
+    }
 }
 
 TEST_F(ListEditor, TheQuestionBeforeDiscardingChanges)
