@@ -5,9 +5,11 @@ FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 180
+DESIGNER_FUZZ_SECONDS ?= 600
 CMAKE_GEN  := -G Ninja
 
-.PHONY: deps build run test test-asan fuzz bench package package-deps package-check windows-check clean
+.PHONY: deps build run test test-asan test-asan-designer fuzz fuzz-designer bench package package-deps package-check \
+        windows-check clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -28,6 +30,23 @@ test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVORN_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# The sanitizer build of the skin document, the designer and the inspector only, with the designer action
+# fuzzer's fixed seeds (what CI runs after the tests).
+$(ASAN_BUILD)/build.ninja: | deps
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVORN_SANITIZE=ON
+
+test-asan-designer: deps $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target test_designer designer_fuzz vorn
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) -R '^designer'
+
+# Random seeds for the designer action fuzzer, under the sanitizers, for DESIGNER_FUZZ_SECONDS; a failure
+# prints its seed and the shortest list of steps that still fails.
+fuzz-designer: deps $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target designer_fuzz
+	QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  $(ASAN_BUILD)/tests/designer_fuzz --seconds $(DESIGNER_FUZZ_SECONDS)
 
 # The Debian package, written into $(BUILD) by CPack (packaging/CMakeLists.txt); built from the same build
 # folder as `make test`, so after the tests it only installs and packs.

@@ -287,7 +287,6 @@ void SkinFormView::followDocumentAndBuild()
             forgetRecovery(); // saved, or undone back to the saved state
     });
     connect(m_doc.get(), &SkinDocument::filePathChanged, this, &SkinFormView::updateTitle);
-    connect(m_doc.get(), &SkinDocument::filePathChanged, this, &SkinFormView::storeMarks);
 
     connect(m_build, &InteractiveBuild::started, this, [this] {
         m_embedding = false;
@@ -546,6 +545,9 @@ bool SkinFormView::saveAs()
         return false;
     }
     m_template = false;
+    // The marks go with the design to its new path. Only a save moves them: opening a skin changes the
+    // path too, and must load the marks kept for it, not overwrite them with the tab's current ones.
+    storeMarks();
     updateTitle(); // the caption names the file the design now lives in
     updateCommands();
     Q_EMIT skinFileUsed(path);

@@ -68,7 +68,7 @@ void ComponentPicker::setDesigner(FormDesigner *designer)
 
 Component *ComponentPicker::componentAt(int index) const
 {
-    return index >= 0 && index < count() ? static_cast<Component *>(itemData(index).value<void *>()) : nullptr;
+    return index >= 0 && index < count() ? itemData(index).value<ComponentRef>().get() : nullptr;
 }
 
 int ComponentPicker::indexOf(const Component *c) const
@@ -86,9 +86,9 @@ void ComponentPicker::refill()
     FormDesigner *designer = m_link.designer();
     m_listed = designer ? designer->form() : nullptr;
     if (TuForm *form = designer ? designer->form() : nullptr) {
-        addItem(form->name(), QVariant::fromValue<void *>(form));
+        addItem(form->name(), QVariant::fromValue(ComponentRef(form)));
         for (Component *c : form->components())
-            addItem(c->name(), QVariant::fromValue<void *>(c));
+            addItem(c->name(), QVariant::fromValue(ComponentRef(c)));
     }
     m_following = false;
     followSelection();
@@ -107,8 +107,14 @@ void ComponentPicker::onChange(const ChangeEvent &e)
         return;
     case ChangeEvent::Inserted:
         if (FormDesigner *d = m_link.designer();
-            d && d->form() && e.component->owner() == d->form() && indexOf(e.component) < 0)
-            addItem(e.component->name(), QVariant::fromValue<void *>(e.component));
+            d && d->form() && e.component->owner() == d->form() && indexOf(e.component) < 0) {
+            // In the form's order: undo puts a deleted component back at its old place, not at the end.
+            const int place = e.component->componentIndex();
+            int row = 1; // after the form
+            while (row < count() && componentAt(row) && componentAt(row)->componentIndex() < place)
+                ++row;
+            insertItem(row, e.component->name(), QVariant::fromValue(ComponentRef(e.component)));
+        }
         return;
     case ChangeEvent::Removed:
         if (const int i = indexOf(e.component); i >= 0) {

@@ -179,16 +179,25 @@ bool FormDesigner::isDesignEvent(Control *sender, QEvent *event)
 
 // ---------------------------------------------------------------- handles and overlay
 
-std::vector<QRect> FormDesigner::handleRects() const
+std::vector<GrabHandle> FormDesigner::handles() const
 {
-    std::vector<QRect> out;
+    std::vector<GrabHandle> out;
     const bool single = selection().size() == 1;
     for (Control *c : selectedControls()) {
         const QRect r = toView(rectInHost(c));
+        const bool locked = m_settings.locked || isLocked(c) || isLocked(c->designSubject());
         for (int i = 0; i < 8; ++i)
             if (single || layout::isCornerHandle(i))
-                out.push_back(layout::handleRect(r, i, m_settings.pointSize));
+                out.push_back({layout::handleRect(r, i, m_settings.pointSize), locked});
     }
+    return out;
+}
+
+std::vector<QRect> FormDesigner::handleRects() const
+{
+    std::vector<QRect> out;
+    for (const GrabHandle &h : handles())
+        out.push_back(h.rect);
     return out;
 }
 
@@ -212,7 +221,7 @@ QColor FormDesigner::handleColor() const
 void FormDesigner::refreshOverlay()
 {
     if (m_overlay)
-        m_overlay->setContent(handlesShown() ? handleRects() : std::vector<QRect>{}, handleColor(), guides());
+        m_overlay->setContent(handlesShown() ? handles() : std::vector<GrabHandle>{}, handleColor(), guides());
 }
 
 } // namespace vorn

@@ -7,6 +7,7 @@
 // document's undo stack.
 #include "designer/designcontext.h"
 #include "designer/designeradapter.h"
+#include "designer/handleoverlay.h"
 #include "designer/mousetools.h"
 #include "designer/selectioncommands.h"
 #include "framework/form.h"
@@ -70,7 +71,8 @@ public:
     void paintBackground(QPainter &painter, const QRect &clip) override;
 
     // ---- what the overlay draws ----
-    // The handles to draw, in view coordinates.
+    // The handles to draw, in view coordinates, with whether their control is locked.
+    std::vector<GrabHandle> handles() const;
     std::vector<QRect> handleRects() const;
     QColor handleColor() const;
     // The snap guides of the drag in progress, in view coordinates.

@@ -31,14 +31,14 @@ bool HandleOverlay::eventFilter(QObject *watched, QEvent *event)
 QRegion HandleOverlay::currentRegion() const
 {
     QRegion r;
-    for (const QRect &h : m_handles)
-        r += h.adjusted(-1, -1, 1, 1);
+    for (const GrabHandle &h : m_handles)
+        r += h.rect.adjusted(-1, -1, 1, 1);
     for (const QLine &g : m_guides)
         r += QRect(g.p1(), g.p2()).normalized().adjusted(-1, -1, 2, 2);
     return r;
 }
 
-void HandleOverlay::setContent(std::vector<QRect> handles, const QColor &fill, std::vector<QLine> guides)
+void HandleOverlay::setContent(std::vector<GrabHandle> handles, const QColor &fill, std::vector<QLine> guides)
 {
     m_handles = std::move(handles);
     m_fill = fill;
@@ -54,10 +54,18 @@ void HandleOverlay::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.setClipRegion(event->region());
-    for (const QRect &h : m_handles) {
-        p.fillRect(h, m_fill);
+    for (const GrabHandle &h : m_handles) {
+        if (h.locked) {
+            // Hollow and grey, with a dot: visibly not a handle that can be taken.
+            p.fillRect(h.rect, Qt::white);
+            p.setPen(QColor(0x80, 0x80, 0x80));
+            p.drawRect(h.rect.adjusted(0, 0, -1, -1));
+            p.fillRect(QRect(h.rect.center(), QSize(1, 1)), QColor(0x80, 0x80, 0x80));
+            continue;
+        }
+        p.fillRect(h.rect, m_fill);
         p.setPen(Qt::black);
-        p.drawRect(h.adjusted(0, 0, -1, -1));
+        p.drawRect(h.rect.adjusted(0, 0, -1, -1));
     }
     p.setPen(QPen(QColor(0xFF, 0x00, 0xCC), 1));
     for (const QLine &g : m_guides)

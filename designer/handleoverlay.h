@@ -10,6 +10,12 @@
 
 namespace vorn {
 
+// A grab handle as drawn: a locked control's handles are hollow, since no press on them sizes anything.
+struct GrabHandle {
+    QRect rect;
+    bool locked = false;
+};
+
 class HandleOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -17,7 +23,7 @@ public:
 
     // What to draw from now on, in the overlay's coordinates. Repaints only the parts that changed: the
     // handles and guides drawn before and the ones to draw now.
-    void setContent(std::vector<QRect> handles, const QColor &fill, std::vector<QLine> guides);
+    void setContent(std::vector<GrabHandle> handles, const QColor &fill, std::vector<QLine> guides);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -25,7 +31,7 @@ protected:
 
 private:
     QRegion currentRegion() const;
-    std::vector<QRect> m_handles;
+    std::vector<GrabHandle> m_handles;
     QColor m_fill;
     std::vector<QLine> m_guides;
     QRegion m_painted;

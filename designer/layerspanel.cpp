@@ -43,7 +43,8 @@ protected:
         staying.insert(staying.begin() + before, moving.begin(), moving.end());
         std::vector<Control *> order;
         for (QTreeWidgetItem *item : staying)
-            order.push_back(static_cast<Control *>(item->data(0, Qt::UserRole).value<void *>()));
+            if (Control *c = item->data(0, Qt::UserRole).value<ComponentRef>().as<Control>())
+                order.push_back(c);
         event->setDropAction(Qt::IgnoreAction);
         event->accept();
         m_panel->restack(order);
@@ -105,7 +106,7 @@ bool LayersPanel::isLocked(const Component *c) const
 
 Control *LayersPanel::controlOf(const QTreeWidgetItem *item) const
 {
-    return item ? static_cast<Control *>(item->data(NameColumn, Qt::UserRole).value<void *>()) : nullptr;
+    return item ? item->data(NameColumn, Qt::UserRole).value<ComponentRef>().as<Control>() : nullptr;
 }
 
 void LayersPanel::rebuild()
@@ -123,7 +124,7 @@ void LayersPanel::rebuild()
             item->setText(NameColumn, c->name());
             item->setIcon(NameColumn, paletteIcon(c->classInfo().name));
             item->setToolTip(NameColumn, c->classInfo().name);
-            item->setData(NameColumn, Qt::UserRole, QVariant::fromValue(static_cast<void *>(c)));
+            item->setData(NameColumn, Qt::UserRole, QVariant::fromValue(ComponentRef(c)));
             item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
                            Qt::ItemIsUserCheckable);
             item->setCheckState(HiddenColumn, m_hidden.contains(c->name()) ? Qt::Checked : Qt::Unchecked);
@@ -165,7 +166,8 @@ void LayersPanel::takeSelection()
         return;
     std::vector<Component *> chosen;
     for (QTreeWidgetItem *item : m_tree->selectedItems())
-        chosen.push_back(controlOf(item));
+        if (Control *c = controlOf(item))
+            chosen.push_back(c);
     m_updating = true;
     if (chosen.empty())
         m_designer->selectOnly(m_designer->form());
@@ -237,8 +239,33 @@ void LayersPanel::documentChanged(const ChangeEvent &e)
                 marks->insert(after);
         Q_EMIT marksChanged();
     }
-    if (e.kind != ChangeEvent::PropertyChanged || e.property == QLatin1String("Visible"))
-        rebuild();
+    switch (e.kind) {
+    case ChangeEvent::Removed:
+        // The component is still in the form's lists while this runs: a rebuild now would list it again.
+        // Its row goes; the rows left are the form's controls without it, in the same order.
+        for (int i = m_tree->topLevelItemCount() - 1; i >= 0; --i)
+            if (controlOf(m_tree->topLevelItem(i)) == e.component) {
+                m_updating = true;
+                delete m_tree->takeTopLevelItem(i);
+                m_updating = false;
+            }
+        return;
+    case ChangeEvent::Reset:
+        if (!e.component) { // the form goes: forget its rows before it does
+            m_updating = true;
+            m_tree->clear();
+            m_updating = false;
+            return;
+        }
+        break;
+    case ChangeEvent::PropertyChanged:
+        if (e.property != QLatin1String("Visible"))
+            return;
+        break;
+    default:
+        break;
+    }
+    rebuild();
 }
 
 } // namespace vorn

@@ -161,8 +161,10 @@ bool MouseTools::startResize(QPoint global)
     if (h < 0)
         return false;
     Control *c = m_context.controlFor(m_context.selection().front());
-    if (m_context.isLocked(c))
-        return false;
+    // A press on a locked control's handle is taken and does nothing: half of each handle lies outside the
+    // control, and passing the press on would drag whatever is behind it.
+    if (m_context.isLocked(c) || m_context.isLocked(c->designSubject()))
+        return true;
     m_drag = Drag::Resize;
     m_handle = h;
     m_dragSource = c;
@@ -213,8 +215,10 @@ void MouseTools::startDrag(Control *source, QPoint global)
     m_dragSource = source;
     m_pressGlobal = m_lastGlobal = global;
     m_moving.clear();
+    // A press on a locked control moves nothing, not even the unlocked controls selected with it.
+    const bool sourceLocked = m_context.isLocked(source) || m_context.isLocked(source->designSubject());
     for (Control *c : m_context.selectedControls())
-        if (c->parent() == source->parent() && !m_context.isLocked(c))
+        if (!sourceLocked && c->parent() == source->parent() && !m_context.isLocked(c))
             m_moving.push_back({c, c->boundsRect(), c->boundsRect()});
     m_context.showHandles(false); // nothing to repaint around the controls while they move
 }

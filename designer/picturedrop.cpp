@@ -91,7 +91,7 @@ int dropPictures(FormDesigner &designer, const QStringList &paths, QPoint formPo
     auto *button = dynamic_cast<TuImageButton *>(controlAt(*form, formPoint));
     if (button && pictures.size() == 1 && !design::parseStateName(pictures[0].base).cls) {
         const int state = quarterState(*button, formPoint);
-        doc.setPicture({button}, QLatin1String(kStateProperties[state]), pictures[0].bytes);
+        doc.setPicture({button}, QLatin1String(kStateProperties[state]), pictures[0].bytes, QStringLiteral("放置图片"));
         designer.selectOnly(button);
         return 1;
     }

@@ -169,9 +169,9 @@ bool SizeFixDialog::apply()
         bool ok = false;
         given[i] = text.toInt(&ok);
         QString problem;
-        if (!ok || given[i] < 1)
+        if (!ok)
             problem = QStringLiteral("“%1”不是有效的整数。").arg(text);
-        else if (given[i] > 32767)
+        else if (given[i] < 1 || given[i] > 32767) // 0 and negatives are whole numbers: say the range
             problem = QStringLiteral("数值必须在 %1 和 %2 之间").arg(1).arg(32767);
         if (!problem.isEmpty()) {
             m_designer.report(QStringLiteral("%1：%2").arg(QString::fromUtf8(fields[i].name), problem));

@@ -64,8 +64,17 @@ void eraseNotify(std::vector<Component *> &list, Component *c)
 }
 } // namespace
 
+const std::shared_ptr<Component *> &Component::lifeCell() const
+{
+    if (!m_lifeCell)
+        m_lifeCell = std::make_shared<Component *>(const_cast<Component *>(this));
+    return m_lifeCell;
+}
+
 Component::~Component()
 {
+    if (m_lifeCell)
+        *m_lifeCell = nullptr; // views that follow this component see it gone from here on
     m_destroying = true;
     // Holders of references to this component forget it.
     const std::vector<Component *> notifies = std::exchange(m_freeNotifies, {});

@@ -3,6 +3,8 @@
 #include "framework/persistent.h"
 
 #include <QHash>
+#include <QMetaType>
+#include <memory>
 #include <vector>
 
 namespace vorn {
@@ -68,6 +70,10 @@ public:
     // Moves an owned component to `index` of the owned list, silently (nothing joins or leaves).
     void moveComponent(Component *c, int index);
 
+    // The cell a ComponentRef watches: it holds this component until the component is destroyed, then
+    // null. Made on first use, so components no view follows cost nothing.
+    const std::shared_ptr<Component *> &lifeCell() const;
+
     // Where a component that is not a control shows on the designed form, in the form's client
     // coordinates: x in the low 16 bits, y in the high 16 bits, both unsigned. Streamed as "Left" and "Top"
     // for classes that do not publish those themselves.
@@ -96,6 +102,24 @@ private:
     bool m_loading = false;
     bool m_destroying = false;
     std::uint32_t m_designInfo = 0;
+    mutable std::shared_ptr<Component *> m_lifeCell;
+};
+
+// A reference that forgets its component when the component is destroyed, for views (rows, list items,
+// captions) that must never reach a component after it is gone: get() then gives null.
+class ComponentRef {
+public:
+    ComponentRef() = default;
+    ComponentRef(const Component *c) : m_cell(c ? c->lifeCell() : nullptr) {}
+    Component *get() const { return m_cell ? *m_cell : nullptr; }
+    template <class T> T *as() const { return dynamic_cast<T *>(get()); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const ComponentRef &o) const { return get() == o.get(); }
+
+private:
+    std::shared_ptr<Component *> m_cell;
 };
 
 } // namespace vorn
+
+Q_DECLARE_METATYPE(vorn::ComponentRef)

@@ -4,6 +4,7 @@
 #include "framework/control.h"
 #include "framework/valuecodec.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vorn {
@@ -281,6 +282,7 @@ private:
                                 .arg(className, name, parent->className(), parent->name()));
         }
         const QString path = name.isEmpty() ? className : name;
+        m_streamedOwned.clear();
         while (r.peekByte() != 0)
             readProperty(*c, path, depth);
         r.readByte();
@@ -312,6 +314,10 @@ private:
                 r.skipValue(depth);
                 return;
             }
+            if (i == 0 && std::find(m_streamedOwned.begin(), m_streamedOwned.end(), sub) == m_streamedOwned.end()) {
+                m_streamedOwned.push_back(sub);
+                startOwnedObject(obj, *sub);
+            }
             target = sub;
         }
         const QString last = parts.last();
@@ -328,6 +334,17 @@ private:
         } catch (const PropertyError &e) {
             skipped(path, fullName, e.message);
         }
+    }
+
+    // The writer leaves out what equals a declared default, so a streamed owned object starts from its
+    // defaults: a label's font taken from its parent must not keep the parent's colour where the stream
+    // says nothing of the colour.
+    void startOwnedObject(Persistent &holder, Persistent &owned)
+    {
+        holder.ownedObjectStreamed(owned);
+        for (const PropInfo *p : owned.classInfo().properties())
+            if (p->defaultValue && !p->isReadOnly() && p->type->kind != TypeKind::Class && !p->hasDefaultValue(owned))
+                p->set(owned, *p->defaultValue);
     }
 
     [[noreturn]] void wrongType(ValueType t, int depth)
@@ -550,6 +567,7 @@ private:
     bool m_borrowBinaries;
     int m_count = 0;
     std::vector<Component *> m_loaded;
+    std::vector<const Persistent *> m_streamedOwned; // owned objects of the component being read, entered so far
     std::vector<Fixup> m_fixups;
     const Component *m_listScope = nullptr;
     QHash<QString, QString> m_renamed; // folded name in the stream -> name given

@@ -304,6 +304,16 @@ void Control::setParentFont(bool v)
     changed(QStringLiteral("ParentFont"));
 }
 
+void Control::ownedObjectStreamed(Persistent &owned)
+{
+    // Written only while the font is the control's own; with it in the stream the font no longer follows
+    // the parent's, also when every value streamed happens to equal the parent's.
+    if (&owned == m_font.get() && m_parentFont) {
+        m_parentFont = false;
+        changed(QStringLiteral("ParentFont"));
+    }
+}
+
 void Control::setColor(std::int32_t v)
 {
     if (v == m_color && !m_parentColor)

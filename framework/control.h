@@ -72,6 +72,8 @@ public:
     Font *font() const { return m_font.get(); }
     bool parentFont() const { return m_parentFont; }
     void setParentFont(bool v);
+    // A streamed font is the control's own.
+    void ownedObjectStreamed(Persistent &owned) override;
     std::int32_t color() const { return m_color; }
     void setColor(std::int32_t v);
     bool parentColor() const { return m_parentColor; }

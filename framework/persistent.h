@@ -34,6 +34,11 @@ public:
     virtual void changed(const QString &propertyName);
     std::function<void()> onChange;
 
+    // A stream is about to give properties of `owned`, an object this one holds (its font): the stream
+    // describes that object whole, so what it leaves out is at its declared default (the reader resets
+    // those after this call). A control ends taking its parent's font here.
+    virtual void ownedObjectStreamed(Persistent &owned) { (void)owned; }
+
     // Reads and writes one property through its descriptor; set() also reports the change.
     Value property(const QString &name) const;
     bool setProperty(const QString &name, const Value &value);

@@ -96,11 +96,13 @@ int ToolbarDesignWindow::snapToolbarHeight(int current, int requested, const Too
 
 void ToolbarDesignWindow::applyHeight(int height)
 {
-    m_height = height;
-    m_splitter->setSizes({height, std::max(1, m_splitter->height() - height)});
     const bool large = height >= m_sizes.largeThreshold;
     if (large != m_large)
-        setLargeButtons(large);
+        return setLargeButtons(large); // which sets the height the buttons need
+    if (large) // the captions keep the room they need
+        height = std::max(height, m_height);
+    m_height = height;
+    m_splitter->setSizes({height, std::max(1, m_splitter->height() - height)});
 }
 
 void ToolbarDesignWindow::setLargeButtons(bool large)
@@ -111,10 +113,18 @@ void ToolbarDesignWindow::setLargeButtons(bool large)
     m_toolBar->setUpdatesEnabled(false); // one repaint for all the size changes
     int height;
     if (large) {
-        const int buttonHeight = scaled(13) + (m_sizes.largeButtonHeightBase - 13);
+        int buttonHeight = scaled(13) + (m_sizes.largeButtonHeightBase - 13);
         m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        for (auto *b : m_toolBar->findChildren<QToolButton *>()) {
-            b->setFixedSize(scaled(m_sizes.largeButtonWidth), buttonHeight);
+        const QList<QToolButton *> buttons = m_toolBar->findChildren<QToolButton *>();
+        // The sizes are the least a button gets: a caption in a taller font or a longer word gets the room
+        // it needs instead of being cut.
+        for (auto *b : buttons) {
+            b->setMinimumSize(0, 0);
+            b->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            buttonHeight = std::max(buttonHeight, b->sizeHint().height());
+        }
+        for (auto *b : buttons) {
+            b->setFixedSize(std::max(scaled(m_sizes.largeButtonWidth), b->sizeHint().width()), buttonHeight);
             b->setToolTip(QString()); // the caption says it
         }
         height = buttonHeight + 8;

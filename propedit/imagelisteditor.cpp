@@ -105,7 +105,7 @@ bool ImageListEditor::edit(CustomImageList &list, FormDesigner *designer, QWidge
             strip.height = list.height();
             strip.setImages(images);
             if (doc) {
-                doc->setPicture({&list}, QStringLiteral("Images"), strip.strip());
+                doc->setPicture({&list}, QStringLiteral("Images"), strip.strip(), QStringLiteral("修改 图片列表"));
             } else {
                 list.images()->setImages(images);
             }

@@ -237,20 +237,30 @@ void Run::writeEntry(QFile &out, const Item &item, BuildResult &result)
     ++result.embeddedEntries;
 }
 
+} // namespace
+
+QString missingLauncherPart(const TuForm &form)
+{
+    bool serverList = false, startButton = false;
+    for (const Component *c : form.components()) {
+        serverList = serverList || dynamic_cast<const TuTreeView *>(c) || dynamic_cast<const TuServerCombobox *>(c);
+        startButton = startButton || dynamic_cast<const TuStartBtton *>(c);
+    }
+    return !serverList ? buildtext::noServerList : !startButton ? buildtext::noStartButton : QString();
+}
+
+namespace {
+
 BuildResult Run::build()
 {
     BuildResult result;
     advance();
 
-    bool serverList = false, startButton = false;
-    for (const Component *c : m_form.components()) {
-        serverList = serverList || dynamic_cast<const TuTreeView *>(c) || dynamic_cast<const TuServerCombobox *>(c);
-        startButton = startButton || dynamic_cast<const TuStartBtton *>(c);
-    }
+    const QString missing = missingLauncherPart(m_form);
     advance();
-    if (!serverList || !startButton) {
+    if (!missing.isEmpty()) {
         m_observer->progress(kBuildSteps, kBuildSteps);
-        m_observer->message(!serverList ? buildtext::noServerList : buildtext::noStartButton);
+        m_observer->message(missing);
     }
 
     if (m_request.game.channel == 0) {
@@ -261,7 +271,7 @@ BuildResult Run::build()
 
     // Everything that can be refused is checked before the output exists. The files the build reads
     // without being named (the icon, the configured template, the channel options) are inputs as well.
-    for (const QString &input : {m_request.iconPath, launcherTemplatePath(), channelOptionsPath()})
+    for (const QString &input : {m_request.iconPath, launcherTemplatePath(), m_request.optionsPath})
         if (!input.isEmpty() && isSameFile(input, m_request.outputPath))
             throw Error(QStringLiteral("The output %1 is the input %2; writing it would destroy the input.")
                             .arg(m_request.outputPath, input));

@@ -22,6 +22,10 @@ inline const QString finished = QStringLiteral("生成完毕");
 
 constexpr int kBuildSteps = 10;
 
+// What the launcher will miss to be of use: buildtext::noServerList or noStartButton (the list first),
+// or empty. A build still goes on without them; the desktop program asks before it asks for a path.
+QString missingLauncherPart(const TuForm &form);
+
 // What a build reports while it runs; every call comes from the thread that called buildLauncher.
 class BuildObserver {
 public:
@@ -44,6 +48,7 @@ struct BuildRequest {
     QString outputPath;
     GameRecord game;          // after the game configuration step; its shortcut name and channel number count
     TOptInfoRec options;      // the channel options read afresh for this build (template, key, numbers)
+    QString optionsPath;      // the file they came from (an input the output must not replace); may be empty
     QByteArray templateImage; // see loadLauncherTemplate
     // An icon file that replaces the template's icon when it exists and has an icon header; relative paths
     // are taken from the current folder. With iconRequired a missing or wrong file is an error instead.

@@ -791,22 +791,24 @@ TEST_F(Designer, VerbMenuAndItsDialogsAreUndoableSteps)
     EXPECT_EQ(find(doc, "StartBtn")->boundsRect().size(), QSize(40, 20));
     EXPECT_EQ(find(doc, "CloseBtn")->boundsRect().size(), QSize(40, 20));
     EXPECT_EQ(doc.undoStack()->count(), 1);
-    // A given value that is empty, zero or no number is told in the inspector's words for a bad whole
-    // number, naming the field, and nothing is applied (the width not either).
+    // A given value that is empty or no number is told in the inspector's words for a bad whole number; a
+    // whole number out of range (zero included) with the range. The field is named, and nothing is
+    // applied (the width not either).
     QStringList messages;
     designer->setMessageReporter([&](const QString &m) { messages << m; });
-    const QString notInteger = inspectorSettings().notInteger;
+    const QString notInteger = inspectorSettings().notInteger, range = QStringLiteral("数值必须在 1 和 32767 之间");
     struct SizeCase {
         const char *width, *height, *field, *typed;
-    } sizeCases[] = {{"30", "", "高", ""}, {"0", "30", "宽", "0"}, {"", "", "宽", ""}, {"4x", "30", "宽", "4x"}};
+        bool outOfRange;
+    } sizeCases[] = {{"30", "", "高", "", false},     {"0", "30", "宽", "0", true},     {"", "", "宽", "", false},
+                     {"4x", "30", "宽", "4x", false}, {"-3", "30", "宽", "-3", true}, {"30", "40000", "高", "", true}};
     size.setModes(3, 3);
     for (const SizeCase &c : sizeCases) {
         messages.clear();
         size.setValues(QString::fromUtf8(c.width), QString::fromUtf8(c.height));
         EXPECT_FALSE(size.apply()) << c.width << "/" << c.height;
-        EXPECT_EQ(messages,
-                  QStringList{QString::fromUtf8(c.field) + u'：' + notInteger.arg(QString::fromUtf8(c.typed))})
-            << c.width << "/" << c.height;
+        const QString why = c.outOfRange ? range : notInteger.arg(QString::fromUtf8(c.typed));
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.field) + u'：' + why}) << c.width << "/" << c.height;
     }
     EXPECT_EQ(doc.undoStack()->count(), 1);
 

@@ -277,10 +277,19 @@ TEST(ToolbarDesignWindow, SplitterSnapsBetweenSmallAndLargeToolbars)
     ToolbarDesignWindow w;
     auto *a = w.toolBar()->addAction(QStringLiteral("Add"));
     a->setToolTip(QStringLiteral("Add New"));
+    auto *wide = w.toolBar()->addAction(QStringLiteral("全部移到最后"));
     w.setLargeButtons(true);
     EXPECT_TRUE(w.textLabelsCmd()->isChecked());
     EXPECT_EQ(w.toolBar()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     EXPECT_GE(w.toolbarHeight(), 44);
+    // No caption is cut: every button is at least as big as its icon and caption need, and the bar holds it.
+    for (QAction *action : {a, wide}) {
+        QWidget *b = w.toolBar()->widgetForAction(action);
+        ASSERT_TRUE(b);
+        EXPECT_GE(b->width(), b->sizeHint().width()) << action->text().toStdString();
+        EXPECT_GE(b->height(), b->sizeHint().height()) << action->text().toStdString();
+        EXPECT_GE(w.toolbarHeight(), b->height());
+    }
     w.textLabelsCmd()->trigger();
     EXPECT_FALSE(w.largeButtons());
     EXPECT_EQ(w.toolbarHeight(), 30);

@@ -186,7 +186,7 @@ TEST_F(Inspector, RowsOfEveryLauncherClass)
          control + QStringLiteral("对齐方式 内斜面样式 斜面样式 外斜面样式 背景色 字体设置")},
         {place<TuWebBrowser>(form, "Web"), control + QStringLiteral("对齐方式")},
         {place<TuCurProgressBar>(form, "Bar"), control + QStringLiteral("背景色 透明显示 进度条样式")},
-        {&form, control + QStringLiteral("透明显示 透明度 背景色 字体设置 对指定颜色透明 透明色")},
+        {&form, control + QStringLiteral("透明显示 透明度 自适应大小 背景色 字体设置 对指定颜色透明 透明色")},
     };
     for (const Case &c : cases) {
         grid.inspect({c.object});

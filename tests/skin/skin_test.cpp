@@ -2,6 +2,7 @@
 // reader's failure paths behave as operators need.
 #include "crypto/ciphers.h"
 #include "crypto/keys.h"
+#include "framework/colors.h"
 #include "framework/componentstream.h"
 #include "framework/error.h"
 #include "framework/textform.h"
@@ -314,6 +315,43 @@ TEST(SkinFile, FontCharsetsWrittenAsIdentifiersAreRead)
             EXPECT_TRUE(dump(*form).contains(QStringLiteral("Font.Charset = %1").arg(c.charset)));
         }
     }
+}
+
+TEST(SkinFile, AControlsOwnFontReadsBackAsWrittenWhateverItsParentsFont)
+{
+    // A control's own font is written without the values that equal their defaults; read back, it must not
+    // keep what it took from its parent meanwhile (the form's red), nor follow the parent again when its
+    // values happen to equal the parent's.
+    registerLauncherClasses();
+    auto form = newLauncherForm();
+    form->font()->setColor(0x0000FF);
+    form->font()->setStyle(Font::Bold);
+    struct Case {
+        const char *name;
+        std::int32_t color;
+        int style;
+    } cases[] = {{"Plain", clr::WindowText, 0}, {"Same", 0x0000FF, Font::Bold}, {"Own", 0x00FF00, Font::Italic}};
+    for (const Case &c : cases) {
+        auto *label = new TuLable(form.get());
+        label->setName(QString::fromLatin1(c.name));
+        label->setParent(form.get());
+        label->setParentFont(false);
+        label->font()->setColor(c.color);
+        label->font()->setStyle(c.style);
+        ASSERT_FALSE(label->parentFont());
+    }
+    const QByteArray stream = writeComponentStream(*form);
+    auto back = newLauncherForm();
+    readComponentStream(stream, *back);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *label = dynamic_cast<Control *>(back->findComponent(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->font()->color(), c.color);
+        EXPECT_EQ(label->font()->style(), c.style);
+        EXPECT_FALSE(label->parentFont());
+    }
+    EXPECT_EQ(writeComponentStream(*back), stream);
 }
 
 TEST(SkinFile, BadFilesFailWithAMessage)
