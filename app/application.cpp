@@ -1,14 +1,14 @@
 #include "app/application.h"
 
+#include "app/chineselocale.h"
+
 #include "framework/error.h"
 #include "framework/fontsubstitutes.h"
 #include "skin/launcherform.h"
 #include "skin/peers/peerbase.h"
 
 #include <QImageReader>
-#include <QLibraryInfo>
 #include <QProxyStyle>
-#include <QTranslator>
 #include <QWidget>
 
 #include "widgets/dialogs.h"
@@ -42,7 +42,9 @@ QFont Application::uiFont()
     return font;
 }
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+// The locale is made Chinese before the application object reads the system's; Qt's own dialogs (files,
+// colours, questions) then speak Chinese with the rest of the program.
+Application::Application(int &argc, char **argv) : QApplication((useChineseLocale(), argc), argv)
 {
     setApplicationName(QStringLiteral("vornbuilder"));
     setOrganizationName(QStringLiteral("vorn"));
@@ -55,7 +57,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     // tabs are pictures): asking for the readable formats loads all of them, on a thread of their own
     // while the window is built. The loaded plugins serve every thread.
     m_imagePlugins = std::thread([] { QImageReader::supportedImageFormats(); });
-    installQtTranslation(this);
+    installChineseQtTexts(this);
     setFont(uiFont());
     installLauncherPeers();
     setPeerErrorReporter(&Application::showException);
@@ -70,18 +72,6 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 Application::~Application()
 {
     m_imagePlugins.join();
-}
-
-bool Application::installQtTranslation(QCoreApplication *app)
-{
-    // Qt's own dialogs (files, colours, questions) speak Chinese with the rest of the program. The
-    // translation comes with the system's Qt (Debian: qt6-translations-l10n); without it they stay English.
-    auto *translator = new QTranslator(app);
-    if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
-        QCoreApplication::installTranslator(translator))
-        return true;
-    delete translator;
-    return false;
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -17,9 +17,6 @@ public:
     // Shows an unexpected failure; the default shows a message box with the caption "错误".
     static void showException(const QString &message);
 
-    // Loads Qt's own Chinese translation for the standard dialogs; false when the system has none.
-    static bool installQtTranslation(QCoreApplication *app);
-
     // The face of the program's windows: 9 points of a Chinese font the system has.
     static QFont uiFont();
 

@@ -1,8 +1,8 @@
 #include "app/batchbuild.h"
 
 #include "app/application.h"
+#include "app/channelfile.h"
 #include "framework/error.h"
-#include "skin/channeloptions.h"
 #include "skin/launcherbuild.h"
 #include "skin/launcherform.h"
 #include "skin/launchertemplate.h"
@@ -16,11 +16,19 @@ namespace {
 
 class MessageBoxes : public BuildObserver {
 public:
-    explicit MessageBoxes(QWidget *parent) : m_parent(parent) {}
-    void message(const QString &text) override { dialogs::information(m_parent, text); }
+    MessageBoxes(QWidget *parent, QString channelOrigin) : m_parent(parent), m_channelOrigin(std::move(channelOrigin))
+    {
+    }
+    void message(const QString &text) override
+    {
+        // A refused channel number says which file gave it, or where none was found.
+        dialogs::information(
+            m_parent, text == buildtext::channelRefused ? text + QStringLiteral("\n\n") + m_channelOrigin : text);
+    }
 
 private:
     QWidget *m_parent;
+    QString m_channelOrigin;
 };
 
 } // namespace
@@ -28,7 +36,6 @@ private:
 BatchBuildPlaces defaultBatchBuildPlaces()
 {
     BatchBuildPlaces places;
-    places.optionsPath = channelOptionsPath();
     places.outputFolder = QCoreApplication::applicationDirPath();
     return places;
 }
@@ -37,16 +44,19 @@ bool runBatchBuild(TuForm &form, QWidget *parent, const BatchBuildPlaces &places
 {
     try {
         // Without channel options the channel number stays 0 and the build refuses it with its message.
-        TOptInfoRec options;
-        if (const std::optional<TOptInfoRec> read = readChannelOptionsFile(places.optionsPath))
-            options = *read;
+        const DesktopChannel channel =
+            readDesktopChannel(places.optionsPath.isEmpty() ? QStringList() : QStringList{places.optionsPath});
+        if (!channel.error.isEmpty())
+            throw Error(channel.error);
+        const TOptInfoRec options = channel.options();
         BuildRequest request;
         request.options = options;
+        request.optionsPath = channel.lookup.path;
         request.game = fillGameRecord(options);
         request.outputPath = defaultLauncherPath(places.outputFolder, request.game.shortcutName);
         request.templateImage = loadLauncherTemplate();
         request.iconPath = places.iconPath;
-        MessageBoxes boxes(parent);
+        MessageBoxes boxes(parent, channel.originText());
         return buildLauncher(form, request, &boxes).built;
     } catch (const Error &e) {
         Application::showException(e.message());

@@ -10,12 +10,12 @@ namespace vorn {
 class TuForm;
 
 struct BatchBuildPlaces {
-    QString optionsPath;                           // the channel options ("opt.txt")
+    QString optionsPath;                           // the channel options; empty: the program's search
     QString outputFolder;                          // the launcher goes here, named after its desktop shortcut name
     QString iconPath = QStringLiteral("ICON.ico"); // relative paths are taken from the current folder
 };
 
-// opt.txt beside the program, and the program's folder for the launcher.
+// The channel options the program finds (app/channelfile.h), and the program's folder for the launcher.
 BatchBuildPlaces defaultBatchBuildPlaces();
 
 // Builds the launcher of `form` from the channel options read afresh, with the game record they give and

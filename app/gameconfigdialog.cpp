@@ -1,10 +1,14 @@
 #include "app/gameconfigdialog.h"
 
+#include "app/channelfile.h"
+#include "framework/error.h"
 #include "skin/launcherrecords.h"
 #include "widgets/dialogs.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,6 +41,20 @@ GameConfigDialog::GameConfigDialog(QWidget *parent) : QDialog(parent)
     m_promotion = row(infoGrid, 2, QStringLiteral("推广号:"), QStringLiteral("1"), QStringLiteral("推广员ID"));
     m_channel->setEnabled(false);
     m_promotion->setEnabled(false);
+    // Where the numbers came from: an installed program finds no opt.txt beside itself, and the operator
+    // must see which file counts and be able to name another.
+    m_channelRow = new QWidget;
+    auto *channelRow = new QHBoxLayout(m_channelRow);
+    channelRow->setContentsMargins(0, 0, 0, 0);
+    m_origin = new QLabel;
+    m_origin->setWordWrap(true);
+    m_origin->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *choose = new QPushButton(QStringLiteral("选择渠道文件…"));
+    connect(choose, &QPushButton::clicked, this, &GameConfigDialog::chooseChannelFile);
+    channelRow->addWidget(m_origin, 1);
+    channelRow->addWidget(choose, 0, Qt::AlignTop);
+    infoGrid->addWidget(m_channelRow, 3, 0, 1, 3);
+    m_channelRow->hide();
     m_extra = new QGroupBox(QStringLiteral("附加参数"));
     auto *extraGrid = new QGridLayout(m_extra);
     row(extraGrid, 0, QStringLiteral("game_id"), {}, QStringLiteral("游戏ID    （没有可留空）"));
@@ -61,6 +79,61 @@ void GameConfigDialog::setValues(const QString &name, int channel, int promotion
     m_extra->hide(); // the short form: nothing reads the extra parameters
 }
 
+void GameConfigDialog::setConfig(const GameConfig &config)
+{
+    setValues(config.name, config.channel, config.promotion);
+    m_shownName = config.name;
+    m_channelFile = config.channelFile;
+    m_origin->setText(config.channelOrigin);
+    m_channelRow->show();
+}
+
+GameConfig GameConfigDialog::config() const
+{
+    GameConfig config;
+    config.name = confirmedName();
+    config.channel = m_channel->text().toInt();
+    config.promotion = m_promotion->text().toInt();
+    config.channelOrigin = m_origin->text();
+    config.channelFile = m_channelFile;
+    return config;
+}
+
+void GameConfigDialog::chooseChannelFile()
+{
+    const QString start = m_channelFile.isEmpty() ? userChannelOptionsPath() : m_channelFile;
+    const QString file = dialogs::openFileName(this, QStringLiteral("选择渠道文件"), start,
+                                               QStringLiteral("渠道文件 (*.txt);;所有文件 (*)"));
+    if (file.isEmpty())
+        return;
+    DesktopChannel channel;
+    try {
+        channel.lookup = lookUpChannelOptions({file});
+    } catch (const Error &e) {
+        channel.error = e.message();
+    }
+    if (!channel.lookup.options) {
+        // The numbers shown stay those of the file that gave them.
+        dialogs::information(this, channel.originText());
+        return;
+    }
+    m_channelFile = QFileInfo(file).absoluteFilePath();
+    showChannel(channel);
+}
+
+void GameConfigDialog::showChannel(const DesktopChannel &channel)
+{
+    const TOptInfoRec options = channel.options();
+    m_channel->setText(QString::number(options.channel));
+    m_promotion->setText(QString::number(options.extension));
+    m_origin->setText(channel.originText());
+    // A name the operator typed stays; the default follows the game the new file names.
+    if (m_name->text() == m_shownName) {
+        m_shownName = fillGameRecord(options).shortcutName;
+        m_name->setText(m_shownName);
+    }
+}
+
 QString GameConfigDialog::confirmedName() const
 {
     return confirmedShortcutName(m_name->text());
@@ -77,13 +150,13 @@ void GameConfigDialog::accept()
     QDialog::accept();
 }
 
-std::optional<QString> confirmGameName(QWidget *parent, const QString &name, int channel, int promotion)
+std::optional<GameConfig> confirmGameConfig(QWidget *parent, const GameConfig &shown)
 {
     GameConfigDialog dialog(parent);
-    dialog.setValues(name, channel, promotion);
+    dialog.setConfig(shown);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return dialog.confirmedName();
+    return dialog.config();
 }
 
 ListAddressDialog::ListAddressDialog(QWidget *parent) : QDialog(parent)

@@ -1,6 +1,6 @@
 #include "app/interactivebuild.h"
 
-#include "app/gameconfigdialog.h"
+#include "app/channelfile.h"
 #include "framework/componentstream.h"
 #include "framework/error.h"
 #include "skin/channeloptions.h"
@@ -57,7 +57,7 @@ private:
 
 InteractiveBuild::InteractiveBuild(QWidget *window) : QObject(window), m_window(window)
 {
-    m_questions.confirmName = confirmGameName;
+    m_questions.confirmConfig = confirmGameConfig;
     m_questions.outputPath = [](QWidget *parent, const QString &suggested) {
         return dialogs::saveFileName(parent, QStringLiteral("生成登陆器"), suggested,
                                      QStringLiteral("可执行文件 (*.exe)"), QStringLiteral("exe"));
@@ -65,7 +65,6 @@ InteractiveBuild::InteractiveBuild(QWidget *window) : QObject(window), m_window(
     m_questions.openFolder = [](QWidget *, const QString &folder) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
     };
-    m_places.optionsPath = channelOptionsPath();
 }
 
 InteractiveBuild::~InteractiveBuild()
@@ -82,18 +81,26 @@ bool InteractiveBuild::start(TuForm &form)
     if (m_thread)
         return false;
     // Read afresh for every build: the operator may have changed them since.
-    TOptInfoRec options;
-    if (const std::optional<TOptInfoRec> read = readChannelOptionsFile(m_places.optionsPath))
-        options = *read;
-    GameRecord game = fillGameRecord(options);
-    const std::optional<QString> name =
-        m_questions.confirmName(m_window, game.shortcutName, options.channel, options.extension);
-    if (!name || confirmedShortcutName(*name).isEmpty())
+    const QStringList places = m_places.optionsPath.isEmpty() ? QStringList() : QStringList{m_places.optionsPath};
+    DesktopChannel channel = readDesktopChannel(places);
+    GameRecord game = fillGameRecord(channel.options());
+    const GameConfig shown{game.shortcutName, channel.options().channel, channel.options().extension,
+                           channel.originText(), QString()};
+    const std::optional<GameConfig> confirmed = m_questions.confirmConfig(m_window, shown);
+    if (!confirmed || confirmedShortcutName(confirmed->name).isEmpty())
         return false;
-    game.shortcutName = confirmedShortcutName(*name);
-    // What the channel options refuse is said before the operator is asked where to put the launcher.
+    if (!confirmed->channelFile.isEmpty()) {
+        // Remembered for the builds to come, and read again: the file is what the launcher gets.
+        setChosenChannelFile(confirmed->channelFile);
+        channel = readDesktopChannel(places);
+    }
+    const TOptInfoRec options = channel.options();
+    game = fillGameRecord(options);
+    game.shortcutName = confirmedShortcutName(confirmed->name);
+    // What the channel options refuse is said before the operator is asked where to put the launcher,
+    // with the file that gave the number or where none was found.
     if (game.channel == 0) {
-        dialogs::information(m_window, buildtext::channelRefused);
+        dialogs::information(m_window, buildtext::channelRefused + QStringLiteral("\n\n") + channel.originText());
         return false;
     }
     try {
@@ -121,6 +128,7 @@ bool InteractiveBuild::start(TuForm &form)
         skin = skinComponentStream(form); // the design as it is now; compressing it is the worker's part
     } catch (const Error &e) {
         dialogs::error(m_window, e.message());
+    request.optionsPath = channel.lookup.path;
         Q_EMIT progress(0, kBuildSteps);
         return false;
     }

@@ -3,6 +3,8 @@
 // shortcut, then the build off the user-interface thread from the skin bytes taken when it starts, so the
 // window stays responsive while a large launcher is written. The build's messages are shown one after
 // another; 取消 stops it and leaves no output (an earlier launcher of the same name stays as it was).
+#include "app/gameconfigdialog.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -24,11 +26,12 @@ class InteractiveBuild : public QObject {
 public:
     // The questions of a build; tests answer them.
     struct Questions {
-        std::function<std::optional<QString>(QWidget *, const QString &name, int channel, int promotion)> confirmName;
+        std::function<std::optional<GameConfig>(QWidget *, const GameConfig &shown)> confirmConfig;
         std::function<QString(QWidget *, const QString &suggestedPath)> outputPath;
         std::function<void(QWidget *, const QString &folder)> openFolder;
     };
-    // The channel options file and the folder the save dialog starts in.
+    // The channel options file and the folder the save dialog starts in. Without an options file the
+    // program looks where channelOptionsSearchPaths() says; a file the operator chose comes first either way.
     struct Places {
         QString optionsPath;
         QString startFolder;

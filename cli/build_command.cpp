@@ -3,7 +3,6 @@
 #include "cli/cliargs.h"
 #include "cli/output.h"
 #include "framework/error.h"
-#include "platform/inputfile.h"
 #include "skin/channeloptions.h"
 #include "skin/launcherbuild.h"
 #include "skin/launcherform.h"
@@ -28,15 +27,24 @@ const char kUsage[] =
     "  --template EXE        the launcher template; default: VORN_LAUNCHER_TEMPLATE when set, else the\n"
     "                        template the program carries\n"
     "  --icon ICO            the launcher's icon; default: ICON.ico in the current folder when it exists\n"
-    "  --opt FILE            the channel options; default: opt.txt beside the vorn program\n"
+    "  --opt FILE            the channel options; default: opt.txt beside the vorn program, else\n"
+    "                        $XDG_CONFIG_HOME/vorn/opt.txt (~/.config/vorn/opt.txt)\n"
     "\n"
     "Messages and warnings go to stderr; on success the launcher's path is printed. A failed build\n"
     "leaves no output file behind, and an existing file stays as it was.\n";
 
 class Reporter : public BuildObserver {
 public:
-    void message(const QString &text) override { fail("build", text, 0); }
+    explicit Reporter(QString origin) : m_origin(std::move(origin)) {}
+    void message(const QString &text) override
+    {
+        // A refused channel number says which file gave it, or where none was found.
+        fail("build", text == buildtext::channelRefused ? QStringLiteral("%1 (%2)").arg(text, m_origin) : text, 0);
+    }
     void note(const QString &text) override { fail("build", QStringLiteral("note: %1").arg(text), 0); }
+
+private:
+    QString m_origin;
 };
 
 int build(const QStringList &argv)
@@ -51,22 +59,22 @@ int build(const QStringList &argv)
     if (a.positional.size() != 1)
         return usageError("build", QStringLiteral("one skin file expected"), kUsage);
 
-    // Channel options: a file named with --opt must hold them; without it a missing opt.txt leaves them
-    // empty, and the build then refuses the channel number 0 as the desktop program does.
+    // Channel options: a file named with --opt must hold them; without it the first opt.txt of the search
+    // paths counts, and none (or an empty one) leaves them empty: the build then refuses the channel number
+    // 0 as the desktop program does.
     const bool optGiven = a.values.contains(QStringLiteral("opt"));
-    const QString optPath = optGiven ? a.values.value(QStringLiteral("opt")) : channelOptionsPath();
+    const ChannelOptionsLookup lookup = lookUpChannelOptions(
+        optGiven ? QStringList{a.values.value(QStringLiteral("opt"))} : channelOptionsSearchPaths());
+    const QString optPath = lookup.path;
+    const QString origin = channelOptionsOrigin(lookup);
     TOptInfoRec options;
-    if (const std::optional<TOptInfoRec> read = readChannelOptionsFile(optPath)) {
-        options = *read;
+    if (lookup.options) {
+        options = *lookup.options;
     } else {
-        const QString why = !fileTypeName(optPath).isEmpty()
-                                ? QStringLiteral("%1 holds no channel options").arg(optPath)
-                                : QStringLiteral("%1 does not exist").arg(optPath);
         if (optGiven)
-            return fail("build", why);
-        fail("build", QStringLiteral("note: %1").arg(why), 0);
+            return fail("build", origin);
+        fail("build", QStringLiteral("note: %1").arg(origin), 0);
     }
-
     GameRecord game = fillGameRecord(options);
     if (a.values.contains(QStringLiteral("name"))) {
         game.shortcutName = confirmedShortcutName(a.values.value(QStringLiteral("name")));
@@ -106,7 +114,8 @@ int build(const QStringList &argv)
         request.iconRequired = true;
     }
 
-    Reporter reporter;
+    request.optionsPath = optPath;
+    Reporter reporter(origin);
     const BuildResult result = buildLauncher(*form, request, &reporter);
     if (!result.built)
         return fail("build", QStringLiteral("no launcher was built"));

@@ -3,7 +3,6 @@
 #include "cli/cliargs.h"
 #include "cli/output.h"
 #include "framework/error.h"
-#include "platform/inputfile.h"
 #include "platform/textfile.h"
 #include "skin/channeloptions.h"
 
@@ -23,15 +22,16 @@ const char kUsage[] = "usage: vorn opt decode [FILE]\n"
                       "\n"
                       "Reads or writes the channel options file opt.txt.\n"
                       "  decode  prints the five fields (channel, extension, gamelsturl, signkey, gamename)\n"
-                      "          as JSON; FILE defaults to opt.txt beside the vorn program.\n"
+                      "          as JSON; FILE defaults to opt.txt beside the vorn program, else\n"
+                      "          $XDG_CONFIG_HOME/vorn/opt.txt (~/.config/vorn/opt.txt).\n"
                       "  encode  writes an opt.txt from a JSON object in JSONFILE (UTF-8); keys are\n"
                       "          channel, extension, gamelsturl, signkey, gamename (and modlist).\n";
 
 const char kDecodeUsage[] = "usage: vorn opt decode [FILE]\n"
                             "\n"
-                            "Prints the channel options of FILE (default: opt.txt beside the vorn program)\n"
-                            "as a JSON object with the fields channel, extension, gamelsturl, signkey and\n"
-                            "gamename.\n";
+                            "Prints the channel options of FILE as a JSON object with the fields channel,\n"
+                            "extension, gamelsturl, signkey and gamename. Without FILE: opt.txt beside the\n"
+                            "vorn program, else $XDG_CONFIG_HOME/vorn/opt.txt (default ~/.config/vorn/opt.txt).\n";
 
 const char kEncodeUsage[] = "usage: vorn opt encode JSONFILE -o FILE\n"
                             "\n"
@@ -49,13 +49,11 @@ int decode(const QStringList &argv)
         return usageError("opt", a.error, kDecodeUsage);
     if (a.positional.size() > 1)
         return usageError("opt", QStringLiteral("more than one file given"), kDecodeUsage);
-    const QString path = a.positional.isEmpty() ? channelOptionsPath() : a.positional[0];
-    const std::optional<TOptInfoRec> options = readChannelOptionsFile(path);
-    if (!options) {
-        return fail("opt", !fileTypeName(path).isEmpty() ? QStringLiteral("%1 holds no channel options").arg(path)
-                                                         : QStringLiteral("%1 does not exist").arg(path));
-    }
-    return writeStdout(channelOptionsJson(*options, true) + '\n')
+    const ChannelOptionsLookup lookup =
+        lookUpChannelOptions(a.positional.isEmpty() ? channelOptionsSearchPaths() : a.positional);
+    if (!lookup.options)
+        return fail("opt", channelOptionsOrigin(lookup));
+    return writeStdout(channelOptionsJson(*lookup.options, true) + '\n')
                ? 0
                : fail("opt", QStringLiteral("cannot write the output"));
 }

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <cmath>
@@ -119,6 +120,40 @@ QString channelOptionsPath()
     return QDir(programDirectory()).filePath(QStringLiteral("opt.txt"));
 }
 
+QString userChannelOptionsPath()
+{
+    // The folder the program's own settings use ($XDG_CONFIG_HOME, ignored unless absolute, or ~/.config),
+    // asked of the system rather than of the application object, which `vorn` does not name "vorn".
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QDir(config).filePath(QStringLiteral("vorn/opt.txt"));
+}
+
+QStringList channelOptionsSearchPaths()
+{
+    QStringList paths{channelOptionsPath()};
+    const QString user = userChannelOptionsPath();
+    if (QDir::cleanPath(user) != QDir::cleanPath(paths.front()))
+        paths << user;
+    return paths;
+}
+
+ChannelOptionsLookup lookUpChannelOptions(const QStringList &places)
+{
+    ChannelOptionsLookup lookup;
+    for (const QString &place : places) {
+        if (place.isEmpty())
+            continue;
+        lookup.searched << place;
+        // Names are bytes (platform/filenames.h): QFileInfo cannot see a file whose name is not UTF-8.
+        if (fileTypeName(place).isEmpty())
+            continue;
+        lookup.path = place;
+        lookup.options = readChannelOptionsFile(place);
+        break;
+    }
+    return lookup;
+}
+
 TOptInfoRec decodeChannelOptions(const QStringList &lines)
 {
     const QString joined = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
@@ -156,12 +191,31 @@ std::optional<TOptInfoRec> readChannelOptionsFile(const QString &path)
         throw Error(error);
     if (lines.isEmpty())
         return std::nullopt;
-    return decodeChannelOptions(lines);
+    try {
+        return decodeChannelOptions(lines);
+    } catch (const Error &e) {
+        // Several places may hold an opt.txt: the operator must learn which one is wrong.
+        throw Error(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), e.message()));
+    }
+}
+
+QString channelOptionsOrigin(const ChannelOptionsLookup &lookup)
+{
+    if (lookup.options)
+        return QStringLiteral("channel options from %1").arg(QDir::toNativeSeparators(lookup.path));
+    if (lookup.found())
+        return QStringLiteral("%1 holds no channel options").arg(QDir::toNativeSeparators(lookup.path));
+    if (lookup.searched.size() == 1)
+        return QStringLiteral("%1 does not exist").arg(QDir::toNativeSeparators(lookup.searched.front()));
+    QStringList places;
+    for (const QString &place : lookup.searched)
+        places << QDir::toNativeSeparators(place);
+    return QStringLiteral("no opt.txt found (looked at %1)").arg(places.join(QStringLiteral(", ")));
 }
 
 void ReadChannelOptions()
 {
-    if (const std::optional<TOptInfoRec> options = readChannelOptionsFile(channelOptionsPath()))
+    if (const std::optional<TOptInfoRec> options = lookUpChannelOptions().options)
         ChannelOptions = *options;
 }
 

@@ -183,6 +183,7 @@ TEST_F(Startup, SkinArgumentIsBuiltAndARefusedChannelKeepsTheProgramOpen)
     // message, and the program stays open with the skin loaded.
     ASSERT_FALSE(QFileInfo::exists(channelOptionsPath()));
     const QString skin = dir.filePath(QStringLiteral("start.vornskin"));
+    ASSERT_FALSE(QFileInfo::exists(userChannelOptionsPath()));
     writeFile(skin, defaultSkinBytes());
     MainWindow &w = makeWindow(skin, QString());
     start();
@@ -190,7 +191,10 @@ TEST_F(Startup, SkinArgumentIsBuiltAndARefusedChannelKeepsTheProgramOpen)
     EXPECT_NE(qobject_cast<SkinFormView *>(w.documents()[1])->form(), nullptr);
     QTest::qWait(1300);
     ASSERT_FALSE(boxes.shown.empty());
-    EXPECT_EQ(boxes.shown.back().text, QStringLiteral("渠道号异常，请联系管理员。"));
+    // The message says where the program looked: an installed program finds no opt.txt beside itself.
+    EXPECT_EQ(boxes.shown.back().text,
+              QStringLiteral("渠道号异常，请联系管理员。\n\n未找到渠道文件 opt.txt，查找过：\n") +
+                  channelOptionsSearchPaths().join(u'\n'));
     EXPECT_EQ(boxes.shown.back().caption, QStringLiteral("提示"));
     EXPECT_EQ(ended, 0);
 }

@@ -1,6 +1,7 @@
 // The skin editor as an operator uses it: the questions before New, Open and Close, the palette, the
 // embedded files saved into the skin, the build from its dialogs to a launcher the command line reads, and
 // the recovery of a design a killed run left unsaved.
+#include "app/channelfile.h"
 #include "app/embeddedfilesdialog.h"
 #include "app/gameconfigdialog.h"
 #include "app/interactivebuild.h"
@@ -148,7 +149,7 @@ TEST_F(SkinEditor, AValueTypedButNotConfirmedIsWrittenOrRefusedBeforeCloseSavePr
     EXPECT_FALSE(QFileInfo::exists(path("never.vornskin")));
     EXPECT_EQ(view->form()->width(), 420);
 
-    view->build().setQuestions({[](QWidget *, const QString &, int, int) { return std::optional<QString>(); },
+    view->build().setQuestions({[](QWidget *, const GameConfig &) { return std::optional<GameConfig>(); },
                                 [](QWidget *, const QString &) { return QString(); },
                                 [](QWidget *, const QString &) {}});
     for (const char *command : {"预览皮肤效果", "生成登陆器"}) {
@@ -262,9 +263,11 @@ TEST_F(SkinEditor, BuildFromTheDialogsCancelAndARefusedChannel)
     QString asked;
     QStringList opened;
     int pathsAsked = 0;
-    view->build().setQuestions({[&](QWidget *, const QString &name, int channel, int) {
-                                    asked = QStringLiteral("%1 %2").arg(name).arg(channel);
-                                    return std::optional<QString>(QStringLiteral("  龙腾  "));
+    view->build().setQuestions({[&](QWidget *, const GameConfig &shown) {
+                                    asked = QStringLiteral("%1 %2").arg(shown.name).arg(shown.channel);
+                                    GameConfig confirmed = shown;
+                                    confirmed.name = QStringLiteral("  龙腾  ");
+                                    return std::optional<GameConfig>(confirmed);
                                 },
                                 [&](QWidget *, const QString &suggested) {
                                     ++pathsAsked;
@@ -324,11 +327,99 @@ TEST_F(SkinEditor, BuildFromTheDialogsCancelAndARefusedChannel)
         view->buildLauncher();
         ASSERT_TRUE(view->build().waitForFinished(60000));
         ASSERT_EQ(boxes.shown.size(), 1u) << channel;
-        EXPECT_TRUE(channel != 0 || boxes.texts().front() == QStringLiteral("渠道号异常，请联系管理员。"));
+        // The refusal names the file that gave the number.
+        EXPECT_TRUE(channel != 0 ||
+                    boxes.texts().front() == QStringLiteral("渠道号异常，请联系管理员。\n\n渠道文件：") +
+                                                 QDir::toNativeSeparators(path("opt.txt")))
+            << boxes.texts().front().toStdString();
         EXPECT_EQ(pathsAsked, 0) << channel;
         EXPECT_FALSE(QFileInfo::exists(path("out.exe")));
         EXPECT_TRUE(view->progressBar()->isHidden());
     }
+}
+
+TEST_F(SkinEditor, TheChannelFileComesFromTheConfigurationFolderOrTheOperatorsChoiceAndIsNamed)
+{
+    auto options = [&](const QString &file, int channel, const QString &game) {
+        TOptInfoRec o;
+        o.channel = channel;
+        o.extension = 4;
+        o.gamelsturl = QStringLiteral("http://lists.example/%s.txt");
+        o.gamename = game;
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        writeFile(file, encodeChannelOptions(o));
+    };
+    // An installed program: nothing beside it, opt.txt in the user's configuration folder.
+    const QString user = userChannelOptionsPath();
+    ASSERT_FALSE(QFileInfo::exists(channelOptionsPath()));
+    ASSERT_FALSE(QFileInfo::exists(user)) << "leftover " << user.toStdString();
+    options(user, 5, QStringLiteral("配置游戏"));
+    struct RemoveAfter {
+        QString file;
+        ~RemoveAfter() { QFile::remove(file); }
+    } removeUser{user};
+    options(path("mine.txt"), 9, QStringLiteral("新游戏"));
+    writeFile(path("bad.txt"), "not base64 at all\r\n");
+
+    QList<GameConfig> shown;
+    std::optional<GameConfig> answer;
+    view->build().setPlaces({QString(), dir.path()});
+    view->build().setQuestions({[&](QWidget *, const GameConfig &config) {
+                                    shown << config;
+                                    return answer;
+                                },
+                                [&](QWidget *, const QString &) { return path("out.exe"); },
+                                [](QWidget *, const QString &) {}});
+    view->buildLauncher();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].channel, 5);
+    EXPECT_EQ(shown[0].name, QStringLiteral("配置游戏"));
+    EXPECT_EQ(shown[0].channelOrigin, QStringLiteral("渠道文件：") + QDir::toNativeSeparators(user));
+
+    // The dialog's "选择渠道文件…": a file without options is refused by name and changes nothing; one with
+    // options replaces the numbers and the default name.
+    GameConfigDialog dialog;
+    dialog.setConfig(shown[0]);
+    chosenFiles = {path("bad.txt"), path("mine.txt")};
+    dialog.chooseChannelFile();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.texts().front().contains(path("bad.txt"))) << boxes.texts().front().toStdString();
+    EXPECT_EQ(dialog.config().channel, 5);
+    dialog.chooseChannelFile();
+    GameConfig chosen = dialog.config();
+    EXPECT_EQ(chosen.channel, 9);
+    EXPECT_EQ(chosen.promotion, 4);
+    EXPECT_EQ(chosen.name, QStringLiteral("新游戏"));
+    EXPECT_EQ(chosen.channelFile, path("mine.txt"));
+    EXPECT_EQ(dialog.channelOrigin()->text(),
+              QStringLiteral("渠道文件：") + QDir::toNativeSeparators(path("mine.txt")));
+
+    // Confirmed, the choice is built with and remembered: the next build starts from it.
+    answer = chosen;
+    view->buildLauncher();
+    ASSERT_TRUE(view->build().waitForFinished(60000));
+    EXPECT_EQ(chosenChannelFile(), path("mine.txt"));
+    const QJsonObject info =
+        QJsonDocument::fromJson(run({QStringLiteral("launcher"), QStringLiteral("inspect"), path("out.exe")}).toUtf8())
+            .object();
+    EXPECT_EQ(info[QStringLiteral("trailer")][QStringLiteral("gameRecord")][QStringLiteral("channel")].toInt(), 9);
+    answer.reset();
+    view->buildLauncher();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[2].channel, 9);
+
+    // Every file gone: the refusal lists the places looked at, the chosen file first.
+    QFile::remove(path("mine.txt"));
+    QFile::remove(user);
+    boxes.shown.clear();
+    answer = shown[2];
+    answer->channelFile.clear();
+    view->buildLauncher();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    const QStringList searched{path("mine.txt"), channelOptionsPath(), user};
+    EXPECT_EQ(boxes.texts().front(),
+              QStringLiteral("渠道号异常，请联系管理员。\n\n未找到渠道文件 opt.txt，查找过：\n") +
+                  searched.join(u'\n'));
 }
 
 TEST_F(SkinEditor, AnUnsavedDesignOfAKilledRunIsOfferedAndADamagedOneKeptAside)

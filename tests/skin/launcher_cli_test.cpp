@@ -25,7 +25,9 @@ struct Result {
     QByteArray out, err;
 };
 
-Result runVorn(const QStringList &args, const QString &dir)
+// Runs `program` (default: the built vorn) with `extraEnv` ("NAME=VALUE", or "-NAME" to remove one).
+Result runVorn(const QStringList &args, const QString &dir, const QStringList &extraEnv = {},
+               const QString &program = QStringLiteral(VORN_EXE))
 {
     QProcess p;
     p.setWorkingDirectory(dir);
@@ -33,8 +35,14 @@ Result runVorn(const QStringList &args, const QString &dir)
     for (const char *v :
          {"VORN_KEY_SKIN", "VORN_KEY_TRAILER_INNER", "VORN_KEY_TRAILER_OUTER", "VORN_LAUNCHER_TEMPLATE"})
         env.remove(QString::fromLatin1(v));
+    for (const QString &e : extraEnv) {
+        if (e.startsWith(u'-'))
+            env.remove(e.mid(1));
+        else
+            env.insert(e.section(u'=', 0, 0), e.section(u'=', 1));
+    }
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VORN_EXE), args);
+    p.start(program, args);
     p.waitForFinished(120000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
             p.readAllStandardError()};
@@ -148,4 +156,77 @@ TEST_F(LauncherCli, FailuresGiveMessagesAndNoFile)
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("zero.exe"))));
     const QStringList exes = QDir(m_dir.path()).entryList({QStringLiteral("*.exe*")}, QDir::Files);
     EXPECT_EQ(exes, QStringList{QStringLiteral("keep.exe")});
+}
+
+TEST_F(LauncherCli, ChannelOptionsComeFromBesideTheProgramThenFromTheConfigurationFolder)
+{
+    // A copy of vorn in a folder of its own stands for the installed program; the user's configuration
+    // folder is $XDG_CONFIG_HOME, else ~/.config.
+    const QString bin = m_dir.filePath(QStringLiteral("bin")), vorn = bin + QStringLiteral("/vorn");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VORN_EXE), vorn));
+    const QString beside = bin + QStringLiteral("/opt.txt");
+    const QString config = m_dir.filePath(QStringLiteral("config/vorn/opt.txt"));
+    const QString home = m_dir.filePath(QStringLiteral("home/.config/vorn/opt.txt"));
+    const QStringList xdg{QStringLiteral("XDG_CONFIG_HOME=") + m_dir.filePath(QStringLiteral("config"))};
+    const QStringList noXdg{QStringLiteral("-XDG_CONFIG_HOME"), QStringLiteral("HOME=") + m_dir.filePath("home")};
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(config).absolutePath()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(home).absolutePath()));
+    auto put = [&](const QString &file, int channel) {
+        writeOptions(channel, QStringLiteral("g%1").arg(channel), QStringLiteral("tmp.txt"));
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::rename(m_dir.filePath(QStringLiteral("tmp.txt")), file));
+    };
+    const auto text = [](const QString &t) { return t.toUtf8(); };
+
+    struct Case {
+        const char *what;
+        QStringList files; // written with channels 5, 6, ... in this order
+        QStringList env;
+        QStringList args;
+        int code;
+        QByteArray expected;     // in stdout on success, in stderr on failure
+        int launcherChannel = 0; // a launcher was built: the channel it carries
+    } cases[] = {
+        {"none", {}, xdg, {"opt", "decode"}, 1, text("no opt.txt found (looked at " + beside + ", " + config + ")")},
+        {"none, build",
+         {},
+         xdg,
+         {"build", "s.vornskin", "-o", "x.exe"},
+         1,
+         text("渠道号异常，请联系管理员。 (no opt.txt found (looked at " + beside + ", " + config + "))")},
+        {"configuration folder", {config}, xdg, {"opt", "decode"}, 0, "\"channel\": 5"},
+        {"~/.config", {home}, noXdg, {"opt", "decode"}, 0, "\"channel\": 5"},
+        {"beside first", {beside, config}, xdg, {"opt", "decode"}, 0, "\"channel\": 5"},
+        {"--opt first",
+         {config, beside},
+         xdg,
+         {"build", "s.vornskin", "--opt", "opt.txt", "-o", "x.exe"},
+         0,
+         "x.exe",
+         7},
+        {"build from the configuration folder", {config}, xdg, {"build", "s.vornskin", "-o", "x.exe"}, 0, "x.exe", 5},
+        {"a damaged file is named", {config}, xdg, {"opt", "decode"}, 1, text(config + ": The channel options")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &f : {beside, config, home, m_dir.filePath(QStringLiteral("x.exe"))})
+            QFile::remove(f);
+        int channel = 5;
+        for (const QString &f : c.files)
+            put(f, channel++);
+        if (QByteArray(c.what).startsWith("a damaged")) {
+            ASSERT_TRUE(writeFile(config, "not base64 at all\r\n"));
+        }
+        const Result r = runVorn(c.args, m_dir.path(), c.env, vorn);
+        EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+        EXPECT_TRUE((c.code == 0 ? r.out : r.err).contains(c.expected)) << r.out.toStdString() << r.err.toStdString();
+        if (c.launcherChannel) {
+            const Result inspect = runVorn({"launcher", "inspect", "x.exe"}, m_dir.path());
+            const QJsonObject game =
+                QJsonDocument::fromJson(inspect.out)[QStringLiteral("trailer")][QStringLiteral("gameRecord")]
+                    .toObject();
+            EXPECT_EQ(game[QStringLiteral("channel")].toInt(), c.launcherChannel);
+        }
+    }
 }
