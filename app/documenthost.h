@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -80,7 +81,10 @@ public:
     // A new, empty skin document; the main window shows it as a tab and then loads it.
     virtual SkinDocumentWindow *createSkinDocument(QWidget *parent) = 0;
     // Edits the launcher list at `path` (empty: a new list) in a modal window; returns when it is closed.
-    virtual void openLauncherList(QWidget *parent, const QString &path) = 0;
+    // `fileUsed` is called for each list file the window opened or saved (the main window keeps the recent
+    // files).
+    virtual void openLauncherList(QWidget *parent, const QString &path,
+                                  const std::function<void(const QString &)> &fileUsed) = 0;
 };
 
 } // namespace vorn

@@ -302,18 +302,19 @@ SkinDocumentWindow *MainWindow::importDesignFile(const QString &path)
     // What each layer became; a long design shows its first lines (the command line prints them all).
     QStringList lines = result.report.split(u'\n', Qt::SkipEmptyParts);
     if (lines.size() > 25)
-        lines = lines.mid(0, 24) << QStringLiteral("... (%1 more)").arg(lines.size() - 24);
+        lines = lines.mid(0, 24) << QStringLiteral("……（另有 %1 行）").arg(lines.size() - 24);
     dialogs::information(this, lines.join(u'\n'));
     return document;
 }
 
 void MainWindow::openLauncherList(const QString &path)
 {
-    if (!path.isEmpty() && QFileInfo(path).isFile()) {
-        RecentFiles(QStringLiteral("recent/lists")).add(path);
+    // A list enters the recent files once the editor has read it, or saved it (a new list, 另存为), so a
+    // file that holds no list never does.
+    m_documents->openLauncherList(this, path, [this](const QString &used) {
+        RecentFiles(QStringLiteral("recent/lists")).add(used);
         fillRecentMenu();
-    }
-    m_documents->openLauncherList(this, path);
+    });
 }
 
 void MainWindow::openProject(const QString &) {}

@@ -11,9 +11,11 @@ class ProgramDocuments : public DocumentHost {
 public:
     SkinDocumentWindow *createSkinDocument(QWidget *parent) override { return new SkinFormView(parent); }
 
-    void openLauncherList(QWidget *parent, const QString &path) override
+    void openLauncherList(QWidget *parent, const QString &path,
+                          const std::function<void(const QString &)> &fileUsed) override
     {
         TFrmServerList editor(parent);
+        QObject::connect(&editor, &TFrmServerList::listFileUsed, fileUsed);
         if (!path.isEmpty())
             editor.openFile(path);
         editor.exec();

@@ -8,6 +8,7 @@
 #include "app/documentarea.h"
 #include "app/envsettingsdialog.h"
 #include "app/hotkeydialog.h"
+#include "app/recentfiles.h"
 #include "app/skinformview.h"
 #include "app/skinrecovery.h"
 #include "designer/formdesigner.h"
@@ -406,6 +407,56 @@ TEST_F(Frame, ProgramDocumentsOpenAListInTheModalListEditor)
                   editor->close();
               });
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(Frame, ListsTheEditorOpenedOrSavedEnterTheRecentFiles)
+{
+    MainWindow &w = makeWindow(QString(), QString());
+    auto *menu = w.findChild<QMenu *>(QStringLiteral("recentMenu"));
+    ASSERT_TRUE(menu);
+    const auto recentLists = [] { return RecentFiles(QStringLiteral("recent/lists")).list(); };
+    const QString list = dir.filePath(QStringLiteral("x.txt"));
+    saveListFile(TServerInfo(), list);
+    const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+    writeFile(notes, "no list here\r\n");
+    const QString copy = dir.filePath(QStringLiteral("copy.txt"));
+    const QString made = dir.filePath(QStringLiteral("new.txt"));
+    QString chosen;
+    dialogs::setFileHandler(
+        [&](dialogs::FileKind, const QString &, const QString &, const QString &) { return chosen; });
+
+    // A text file without a list is refused and stays out of the menu.
+    withModal([&] { w.openDocument(notes, false); }, [](QWidget *modal) { modal->close(); });
+    EXPECT_TRUE(recentLists().isEmpty());
+    // Opened, then saved under another name: both, the newest first, and the menu lists them.
+    withModal([&] { w.openDocument(list, false); },
+              [&](QWidget *modal) {
+                  auto *editor = qobject_cast<TFrmServerList *>(modal);
+                  ASSERT_NE(editor, nullptr);
+                  EXPECT_EQ(recentLists(), QStringList{list});
+                  chosen = copy;
+                  editor->actSaveAs->trigger();
+                  editor->close();
+              });
+    EXPECT_EQ(recentLists(), (QStringList{copy, list}));
+    // A new list from 登陆器 › 登陆器列表 enters once it is saved.
+    withModal([&] { w.findChild<QAction *>(QStringLiteral("launcherList"))->trigger(); },
+              [&](QWidget *modal) {
+                  auto *editor = qobject_cast<TFrmServerList *>(modal);
+                  ASSERT_NE(editor, nullptr);
+                  editor->homeURL->setText(QStringLiteral("http://home.example/"));
+                  chosen = made;
+                  EXPECT_TRUE(editor->save());
+                  editor->close();
+              });
+    EXPECT_EQ(recentLists(), (QStringList{made, copy, list}));
+    QStringList shown;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            shown << a->text();
+    EXPECT_EQ(shown, (QStringList{QDir::toNativeSeparators(made), QDir::toNativeSeparators(copy),
+                                  QDir::toNativeSeparators(list)}));
+    EXPECT_TRUE(menu->isEnabled());
 }
 
 TEST_F(Frame, GoingToAnotherTabWritesTheValueTypedInTheOneLeft)

@@ -110,7 +110,10 @@ private:
 class TestHost : public DocumentHost {
 public:
     SkinDocumentWindow *createSkinDocument(QWidget *parent) override { return new TestSkinDocument(parent); }
-    void openLauncherList(QWidget *, const QString &path) override { lists << path; }
+    void openLauncherList(QWidget *, const QString &path, const std::function<void(const QString &)> &) override
+    {
+        lists << path;
+    }
     QStringList lists;
 };
 
