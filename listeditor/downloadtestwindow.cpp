@@ -38,6 +38,8 @@ QLineEdit *addressField(QWidget *parent, const char *name)
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setReadOnly(true);
+    // Taken by a click only: the focus stays on the buttons, also when they are disabled during a test.
+    edit->setFocusPolicy(Qt::ClickFocus);
     return edit;
 }
 
