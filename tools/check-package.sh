@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks the Debian package that `make package` wrote into the build folder BUILD (default: build): its
 # contents list and control fields, lintian (no error allowed), and the programs run from a copy unpacked
-# with `dpkg -x` into an empty folder, where nothing of the build tree is reachable from them.
+# with `dpkg -x` into an empty folder, where nothing of the build tree is reachable from them: a launcher
+# built with the channel options in the user's configuration folder, and a skin opened with xdg-open
+# under Xvfb going to the running program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
@@ -35,7 +37,7 @@ grep -vE '^\./(usr/.*)?$' <<<"$contents" && problem "files outside /usr"
 echo "== control"
 dpkg-deb -f "$deb" Package Version Architecture Depends
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in libqt6core6 libqt6widgets6 zlib1g libssl3 libcurl4 fonts-wqy-microhei; do
+for dep in libqt6core6 libqt6widgets6 zlib1g libssl3 libcurl4 fonts-wqy-microhei qt6-translations-l10n; do
   grep -qE "(^|, )$dep( |,|$)" <<<"$depends" || problem "Depends lacks $dep"
 done
 
@@ -64,7 +66,59 @@ cd "$work"
 # Drawing is handed to vorn-full, found beside the unpacked vorn.
 "$bin/vorn" skin render default.vornskin -o default.png || problem "vorn skin render (through vorn-full) failed"
 file default.png | grep -q 'PNG image' || problem "vorn skin render wrote no PNG"
+
+echo "== a launcher built with opt.txt in the user's configuration folder"
+# Installed, nothing lies beside the programs: the channel options come from $XDG_CONFIG_HOME/vorn/opt.txt.
+config=$root/config
+mkdir -p "$config/vorn" "$root/runtime"
+chmod 700 "$root/runtime"
+printf '{"channel": 7, "extension": 2, "gamelsturl": "http://list.example/%%s.txt", "signkey": "k", "gamename": "pkgcheck"}' \
+  >opt.json
+"$bin/vorn" opt encode opt.json -o "$config/vorn/opt.txt" || problem "vorn opt encode failed"
+if out=$(XDG_CONFIG_HOME=$root/nothing "$bin/vorn" opt decode 2>&1); then
+  problem "vorn opt decode found channel options where there are none"
+elif ! grep -qF "$bin/opt.txt" <<<"$out" || ! grep -qF "$root/nothing/vorn/opt.txt" <<<"$out"; then
+  problem "without opt.txt, vorn does not say where it looked: $out"
+fi
+XDG_CONFIG_HOME=$config "$bin/vorn" opt decode | grep -qE '"channel": *7' ||
+  problem "vorn opt decode does not read opt.txt in the configuration folder"
+XDG_CONFIG_HOME=$config "$bin/vorn" build default.vornskin -o built.exe >/dev/null ||
+  problem "vorn build with opt.txt in the configuration folder failed"
+"$bin/vorn" launcher inspect built.exe 2>/dev/null | grep -qE '"channel": *7' ||
+  problem "the launcher vorn built does not carry channel 7"
+# The desktop program, started with a skin, builds its launcher beside itself and ends.
+XDG_CONFIG_HOME=$config XDG_RUNTIME_DIR=$root/runtime QT_QPA_PLATFORM=offscreen timeout 120 \
+  "$bin/vornbuilder" default.vornskin >/dev/null 2>&1 || problem "vornbuilder default.vornskin did not end by itself"
+"$bin/vorn" launcher inspect "$bin/pkgcheck.exe" 2>/dev/null | grep -qE '"channel": *7' ||
+  problem "vornbuilder built no launcher of channel 7 beside itself"
+rm -f "$bin/pkgcheck.exe"
 cd - >/dev/null
+
+echo "== a skin opened from the desktop goes to the running program"
+# The unpacked tree stands in for /usr: its desktop entry and MIME type, its programs first on PATH. The
+# running program lists what it opens among its recent files; the second start that xdg-open makes hands
+# the skin over and ends, so xdg-open returns.
+share=$root/usr/share
+desk=$root/desktop
+mkdir -p "$desk/config" "$desk/runtime" "$desk/data"
+chmod 700 "$desk/runtime"
+cp "$work/default.vornskin" "$desk/opened.vornskin"
+update-mime-database "$share/mime" >/dev/null 2>&1
+update-desktop-database "$share/applications"
+PATH="$bin:$PATH" XDG_DATA_DIRS="$share:/usr/share" XDG_DATA_HOME=$desk/data XDG_CONFIG_HOME=$desk/config \
+  XDG_RUNTIME_DIR=$desk/runtime xvfb-run -a bash -c '
+    vornbuilder >/dev/null 2>&1 &
+    running=$!
+    for _ in $(seq 150); do [ -n "$(ls -A "$XDG_RUNTIME_DIR")" ] && break; sleep 0.2; done
+    sleep 1
+    [ "$(xdg-mime query filetype "$1")" = application/x-vornskin ] || echo "PACKAGE PROBLEM: no MIME type for $1" >&2
+    timeout 60 xdg-open "$1" || echo "PACKAGE PROBLEM: xdg-open did not hand the skin over" >&2
+    for _ in $(seq 50); do grep -qs opened.vornskin "$XDG_CONFIG_HOME/vorn/vornbuilder.conf" && break; sleep 0.2; done
+    kill "$running"' _ "$desk/opened.vornskin" 2>"$desk/errors" || true
+cat "$desk/errors" >&2
+grep -q "PACKAGE PROBLEM" "$desk/errors" && problem "opening a skin from the desktop"
+grep -qs "opened.vornskin" "$desk/config/vorn/vornbuilder.conf" ||
+  problem "the running vornbuilder did not open the skin xdg-open gave it"
 
 echo "== bash completion"
 completion=$root/usr/share/bash-completion/completions/vorn
