@@ -196,15 +196,31 @@ void mergeSnapshots(PropertySnapshot &before, PropertySnapshot &after, const Pro
 
 void PropertyCommand::firstRedo()
 {
-    for (Entry &e : m_entries) {
+    for (size_t n = 0; n < m_entries.size(); ++n) {
+        Entry &e = m_entries[n];
         Component *c = m_doc.resolve(e.target);
         if (!c)
             continue;
         const PropertySnapshot before = snapshotOf(*c);
-        const PropertyRef ref = resolveProperty(*c, m_path);
-        const Value live =
-            isReferenceProp(*ref.prop) ? valueFromText(*ref.prop->type, e.value.toString(), m_doc.form()) : e.value;
-        writeProperty(*c, m_path, live);
+        try {
+            const PropertyRef ref = resolveProperty(*c, m_path);
+            const Value live =
+                isReferenceProp(*ref.prop) ? valueFromText(*ref.prop->type, e.value.toString(), m_doc.form()) : e.value;
+            writeProperty(*c, m_path, live);
+        } catch (...) {
+            // A target refused what the ones before it took: they are put back, so that the failed step
+            // leaves the skin as it was.
+            restore(*c, before, m_doc.form());
+            for (size_t k = n; k-- > 0;)
+                if (Component *done = m_doc.resolve(m_entries[k].target)) {
+                    restore(*done, m_entries[k].before, m_doc.form());
+                    for (size_t i = 0; i < m_entries[k].before.size(); ++i)
+                        if (!isHidden(m_entries[k].before[i].first))
+                            m_doc.emitChange({ChangeEvent::PropertyChanged, done, m_entries[k].before[i].first,
+                                              m_entries[k].after[i].second, m_entries[k].before[i].second});
+                }
+            throw;
+        }
         const PropertySnapshot after = snapshotOf(*c);
         for (size_t i = 0; i < before.size() && i < after.size(); ++i)
             if (!(before[i].second == after[i].second)) {

@@ -206,7 +206,7 @@ TabOrderDialog::TabOrderDialog(DesignContext &designer, QWidget *parent) : QDial
     m_controls = tabOrderControls(designer);
     for (WinControl *w : m_controls) {
         auto *item = new QListWidgetItem(m_list);
-        item->setData(Qt::UserRole, QVariant::fromValue<void *>(w));
+        item->setData(Qt::UserRole, QVariant::fromValue(ComponentRef(w)));
     }
     numberRows();
     QStringList others;
@@ -227,7 +227,8 @@ TabOrderDialog::TabOrderDialog(DesignContext &designer, QWidget *parent) : QDial
     connect(up, &QToolButton::clicked, this, [this] { moveCurrent(-1); });
     connect(down, &QToolButton::clicked, this, [this] { moveCurrent(1); });
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        m_designer.selectOnly(static_cast<Component *>(item->data(Qt::UserRole).value<void *>()));
+        if (Component *c = item->data(Qt::UserRole).value<ComponentRef>().get())
+            m_designer.selectOnly(c);
     });
     auto *arrows = new QVBoxLayout;
     arrows->addWidget(up);
@@ -264,7 +265,8 @@ void TabOrderDialog::numberRows()
 {
     for (int i = 0; i < m_list->count(); ++i) {
         QListWidgetItem *item = m_list->item(i);
-        item->setText(tabOrderRowText(i, *static_cast<WinControl *>(item->data(Qt::UserRole).value<void *>())));
+        if (auto *w = item->data(Qt::UserRole).value<ComponentRef>().as<WinControl>())
+            item->setText(tabOrderRowText(i, *w));
     }
 }
 
@@ -273,8 +275,8 @@ void TabOrderDialog::apply()
     SkinDocument &doc = m_designer.document();
     std::vector<std::pair<WinControl *, int>> changes;
     for (int i = 0; i < m_list->count(); ++i) {
-        auto *w = static_cast<WinControl *>(m_list->item(i)->data(Qt::UserRole).value<void *>());
-        if (w->tabOrder() != i)
+        auto *w = m_list->item(i)->data(Qt::UserRole).value<ComponentRef>().as<WinControl>();
+        if (w && w->tabOrder() != i)
             changes.push_back({w, i});
     }
     if (changes.empty())

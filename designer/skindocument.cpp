@@ -131,8 +131,11 @@ std::vector<Component *> SkinDocument::currentSelection() const
 void SkinDocument::setProperty(const std::vector<Component *> &targets, const QString &path, const Value &value,
                                const QString &text)
 {
-    if (path.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0 && targets.size() == 1)
+    if (path.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0 && !targets.empty()) {
+        if (targets.size() > 1)
+            throw Error(QStringLiteral("一个名称只能给一个组件"));
         return rename(targets.front(), value.toString()); // a rename is told as one
+    }
     std::vector<PropertyCommand::Entry> entries;
     for (Component *c : targets) {
         const PropertyRef ref = resolveProperty(*c, path);

@@ -49,6 +49,14 @@ public:
     }
 };
 
+// A name belongs to one component: the row is not offered while several are selected (every one but
+// the first would clash).
+class NameEditor : public StringEditor {
+public:
+    using StringEditor::StringEditor;
+    int attributes() const override { return StringEditor::attributes() & ~MultiSelect; }
+};
+
 class LauncherFontEditor : public Named<ClassEditor> {
 public:
     using Named<ClassEditor>::Named;
@@ -99,7 +107,7 @@ EditorRegistry build()
     add(nullptr, &Font::staticClassInfo(), nullptr, {}, plain<ClassEditor>());
     add(types::TCursor(), nullptr, nullptr, {}, plain<CursorEditor>());
     add(types::TCaption(), nullptr, nullptr, {}, plain<CaptionEditor>());
-    add(types::TComponentName(), nullptr, nullptr, {}, plain<StringEditor>());
+    add(types::TComponentName(), nullptr, nullptr, {}, plain<NameEditor>());
     add(nullptr, &Picture::staticClassInfo(), nullptr, {}, plain<PictureEditor>());
 
     // The launcher components' rows, in the order they are registered.
@@ -110,7 +118,7 @@ EditorRegistry build()
     const TypeInfo *linkKind = link->findProperty(QStringLiteral("URLKind"))->type;
     const TypeInfo *barStyle = bar->findProperty(QStringLiteral("Style"))->type;
     auto s = [](const char *t) { return QString::fromUtf8(t); };
-    add(types::TComponentName(), nullptr, control, s("Name"), named<StringEditor>(s("名称")));
+    add(types::TComponentName(), nullptr, control, s("Name"), named<NameEditor>(s("名称")));
     add(types::TAlign(), nullptr, control, s("Align"), named<EnumEditor>(s("对齐方式")));
     add(types::TCursor(), nullptr, control, s("Cursor"), named<CursorEditor>(s("鼠标样式")));
     add(types::Integer(), nullptr, control, s("Left"), named<IntegerEditor>(s("左边距")));

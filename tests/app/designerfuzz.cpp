@@ -227,11 +227,12 @@ void Driver::run(const std::vector<Step> &steps, const std::function<void(int, c
             if (m_roundTripEvery > 0 && ((i + 1) % size_t(m_roundTripEvery) == 0 || i + 1 == steps.size()))
                 checkRoundTrip();
         } catch (const Failure &f) {
-            throw Failure(QStringLiteral("step %1 (%2:%3): %4")
+            throw Failure(QStringLiteral("step %1 (%2:%3): %4 [%5; last step \"%6\"]")
                               .arg(i)
                               .arg(QString::fromLatin1(actions()[size_t(s.action)].name))
                               .arg(s.seed)
-                              .arg(QString::fromStdString(f.what()))
+                              .arg(QString::fromStdString(f.what()), summary(),
+                                   m_view->document().undoStack()->undoText())
                               .toStdString());
         }
     }

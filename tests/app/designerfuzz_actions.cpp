@@ -11,6 +11,7 @@
 #include "designer/layerspanel.h"
 #include "designer/layoutrules.h"
 #include "designer/picturedrop.h"
+#include "designer/sizetaborderdialogs.h"
 #include "designer/skindocument.h"
 #include "designimport/designimport.h"
 #include "designimport/layereddesign.h"
@@ -218,6 +219,27 @@ void layoutCommand(Driver &d)
     } else {
         designer.alignSelection(d.pick(layout::BringToFront + 1));
     }
+}
+
+// The verb menu's two dialogs: 控件大小修正 and Tab顺序, answered as the operator would.
+void sizeAndTabDialogs(Driver &d)
+{
+    FormDesigner &designer = d.view().designer();
+    if (d.chance(50)) {
+        SizeFixDialog dialog(designer, designer.host());
+        dialog.setModes(d.pick(4), d.pick(4));
+        static const char *const values[] = {"", "0", "1", "30", "4x", "40000", "-2"};
+        dialog.setValues(QString::fromLatin1(values[d.pick(7)]), QString::fromLatin1(values[d.pick(7)]));
+        dialog.apply();
+        return;
+    }
+    TabOrderDialog dialog(designer, designer.host());
+    for (int i = d.pick(4); i >= 0 && dialog.list()->count() > 0; --i) {
+        dialog.list()->setCurrentRow(d.pick(dialog.list()->count()));
+        dialog.moveCurrent(d.chance(50) ? 1 : -1);
+    }
+    if (d.chance(80))
+        dialog.apply();
 }
 
 void remove(Driver &d)
@@ -588,6 +610,7 @@ const std::vector<Entry> &entries()
         {{"resize", 6}, resize},
         {{"nudge", 5}, nudge},
         {{"layout", 5}, layoutCommand},
+        {{"size-tab-dialog", 2}, sizeAndTabDialogs},
         {{"delete", 5}, remove},
         {{"clipboard", 6}, clipboard},
         {{"undo", 8}, undo},

@@ -129,6 +129,12 @@ int randomRun(int seconds, int stepCount)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform remarks on every window it cannot raise; a long run would write little else.
+    if (qEnvironmentVariableIsEmpty("VORN_QT_MESSAGES"))
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                print(text);
+        });
     vorn::Application app(argc, argv);
     QStandardPaths::setTestModeEnabled(true); // settings and recovery files of the run stay apart
     app.setQuitOnLastWindowClosed(false);

@@ -930,3 +930,17 @@ TEST_F(Designer, AtTwoHundredPercentADragMovesHalfTheMouseDistance)
     canvas->setZoom(100);
     EXPECT_EQ(doc.undoStack()->count(), 1);
 }
+
+TEST_F(Doc, ANameForSeveralComponentsIsRefusedAndChangesNothing)
+{
+    Control *a = find(doc, "StartBtn"), *b = find(doc, "CloseBtn");
+    const QString before = dump(*doc.form());
+    try {
+        doc.setProperty({a, b}, QStringLiteral("Name"), QStringLiteral("Both"));
+        FAIL() << "a name for two components was taken";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("一个名称只能给一个组件"));
+    }
+    EXPECT_EQ(dump(*doc.form()), before);
+    EXPECT_EQ(doc.undoStack()->count(), 0);
+}
