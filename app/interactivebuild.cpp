@@ -109,6 +109,12 @@ bool InteractiveBuild::start(TuForm &form)
         dialogs::error(m_window, e.message());
         return false;
     }
+    // A launcher without a server list or a start button is of no use to players: asked here, before
+    // the operator picks a path, not reported after the file is written.
+    if (const QString missing = missingLauncherPart(form);
+        !missing.isEmpty() &&
+        dialogs::question(m_window, missing + QStringLiteral("\n\n仍然生成登陆器吗？")) != dialogs::Answer::Yes)
+        return false;
     Q_EMIT progress(1, kBuildSteps);
     const QString start = m_places.startFolder.isEmpty() ? QDir::currentPath() : m_places.startFolder;
     const QString path =
@@ -122,13 +128,13 @@ bool InteractiveBuild::start(TuForm &form)
     request.outputPath = path;
     request.game = game;
     request.options = options;
+    request.optionsPath = channel.lookup.path;
     QByteArray skin;
     try {
         request.templateImage = loadLauncherTemplate();
         skin = skinComponentStream(form); // the design as it is now; compressing it is the worker's part
     } catch (const Error &e) {
         dialogs::error(m_window, e.message());
-    request.optionsPath = channel.lookup.path;
         Q_EMIT progress(0, kBuildSteps);
         return false;
     }
@@ -137,6 +143,8 @@ bool InteractiveBuild::start(TuForm &form)
     m_cancel = false;
     m_result.reset();
     auto message = [this](const QString &text) {
+        if (text == buildtext::noServerList || text == buildtext::noStartButton)
+            return; // asked before the path
         QMetaObject::invokeMethod(this, [this, text] {
             m_messages << text;
             showMessages();
