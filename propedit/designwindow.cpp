@@ -99,7 +99,7 @@ void ToolbarDesignWindow::applyHeight(int height)
     const bool large = height >= m_sizes.largeThreshold;
     if (large != m_large)
         return setLargeButtons(large); // which sets the height the buttons need
-    if (large) // the captions keep the room they need
+    if (large)                         // the captions keep the room they need
         height = std::max(height, m_height);
     m_height = height;
     m_splitter->setSizes({height, std::max(1, m_splitter->height() - height)});

@@ -49,11 +49,14 @@ QString firstDifference(const QString &a, const QString &b)
 {
     const QStringList la = a.split(u'\n'), lb = b.split(u'\n');
     for (qsizetype i = 0; i < std::max(la.size(), lb.size()); ++i) {
-        const QString x = i < la.size() ? la[i] : QStringLiteral("(end)"), y = i < lb.size() ? lb[i] : QStringLiteral("(end)");
+        const QString x = i < la.size() ? la[i] : QStringLiteral("(end)"),
+                      y = i < lb.size() ? lb[i] : QStringLiteral("(end)");
         if (x != y)
             return QStringLiteral("line %1 (after \"%2\"): \"%3\" / \"%4\"")
                 .arg(i + 1)
-                .arg(la.mid(std::max<qsizetype>(0, i - 4), std::min<qsizetype>(i, 4)).join(QStringLiteral(" | ")).left(300),
+                .arg(la.mid(std::max<qsizetype>(0, i - 4), std::min<qsizetype>(i, 4))
+                         .join(QStringLiteral(" | "))
+                         .left(300),
                      x.left(120), y.left(120));
     }
     return QString();
@@ -227,13 +230,13 @@ void Driver::run(const std::vector<Step> &steps, const std::function<void(int, c
             if (m_roundTripEvery > 0 && ((i + 1) % size_t(m_roundTripEvery) == 0 || i + 1 == steps.size()))
                 checkRoundTrip();
         } catch (const Failure &f) {
-            throw Failure(QStringLiteral("step %1 (%2:%3): %4 [%5; last step \"%6\"]")
-                              .arg(i)
-                              .arg(QString::fromLatin1(actions()[size_t(s.action)].name))
-                              .arg(s.seed)
-                              .arg(QString::fromStdString(f.what()), summary(),
-                                   m_view->document().undoStack()->undoText())
-                              .toStdString());
+            throw Failure(
+                QStringLiteral("step %1 (%2:%3): %4 [%5; last step \"%6\"]")
+                    .arg(i)
+                    .arg(QString::fromLatin1(actions()[size_t(s.action)].name))
+                    .arg(s.seed)
+                    .arg(QString::fromStdString(f.what()), summary(), m_view->document().undoStack()->undoText())
+                    .toStdString());
         }
     }
 }
@@ -342,7 +345,8 @@ void Driver::checkReopened(const QString &dumpBefore, const QStringList &hidden,
 {
     if (const QString now = skinDump(*m_view); now != dumpBefore) {
         if (const QByteArray keep = qgetenv("VORN_FUZZ_KEEP_DUMPS"); !keep.isEmpty()) {
-            QFile a(QString::fromLocal8Bit(keep) + QStringLiteral("/saved.txt")), b(QString::fromLocal8Bit(keep) + QStringLiteral("/reopened.txt"));
+            QFile a(QString::fromLocal8Bit(keep) + QStringLiteral("/saved.txt")),
+                b(QString::fromLocal8Bit(keep) + QStringLiteral("/reopened.txt"));
             if (a.open(QIODevice::WriteOnly) && b.open(QIODevice::WriteOnly)) {
                 a.write(dumpBefore.toUtf8());
                 b.write(now.toUtf8());

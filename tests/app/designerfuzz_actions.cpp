@@ -355,9 +355,9 @@ void pickerChoose(Driver &d)
 
 QString anyText(Driver &d, const QString &current)
 {
-    static const char *const texts[] = {"0",   "1",     "-1",     "7",     "100",     "65536", "-2147483649",
-                                        "abc", "",      "True",   "False", "clRed",   "$00FF00", "[fsBold]",
-                                        "[]",  "名字", "Label1", "poDesktopCenter", "2.5", "$FFFFFFFF"};
+    static const char *const texts[] = {
+        "0",     "1",       "-1",       "7",  "100",  "65536",  "-2147483649",     "abc", "",         "True", "False",
+        "clRed", "$00FF00", "[fsBold]", "[]", "名字", "Label1", "poDesktopCenter", "2.5", "$FFFFFFFF"};
     if (d.chance(25))
         return current;
     if (d.chance(10))
@@ -575,10 +575,10 @@ void importDesignTab(Driver &d)
     };
     design.layers.push_back(layer(QStringLiteral("背景"), QRect(0, 0, design.width, design.height), false));
     for (int i = d.pick(4); i >= 0; --i)
-        design.layers.push_back(layer(QString::fromUtf8(names[d.pick(5)]),
-                                      QRect(d.pick(design.width - 20), d.pick(design.height - 20), 8 + d.pick(60),
-                                            8 + d.pick(40)),
-                                      d.chance(10)));
+        design.layers.push_back(
+            layer(QString::fromUtf8(names[d.pick(5)]),
+                  QRect(d.pick(design.width - 20), d.pick(design.height - 20), 8 + d.pick(60), 8 + d.pick(40)),
+                  d.chance(10)));
     d.replaceTab(int(dialogs::Answer::No), [&](SkinFormView &view) {
         design::ImportReport report;
         view.openForm(design::importDesign(design, &report));

@@ -113,7 +113,8 @@ int randomRun(int seconds, int stepCount)
             stepsRun += steps.size();
             continue;
         }
-        print(QStringLiteral("seed %1 failed after %2 sequences:\n%3").arg(seed).arg(sequences).arg(output.right(4000)));
+        print(
+            QStringLiteral("seed %1 failed after %2 sequences:\n%3").arg(seed).arg(sequences).arg(output.right(4000)));
         printShortest(QStringLiteral("seed %1").arg(seed), steps);
         return 1;
     }
@@ -141,8 +142,10 @@ int main(int argc, char **argv)
 
     QCommandLineParser args;
     const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("one sequence"), QStringLiteral("S"));
-    const QCommandLineOption stepsOpt(QStringLiteral("steps"), QStringLiteral("steps per sequence"), QStringLiteral("N"));
-    const QCommandLineOption replayOpt(QStringLiteral("replay"), QStringLiteral("steps to run"), QStringLiteral("LIST"));
+    const QCommandLineOption stepsOpt(QStringLiteral("steps"), QStringLiteral("steps per sequence"),
+                                      QStringLiteral("N"));
+    const QCommandLineOption replayOpt(QStringLiteral("replay"), QStringLiteral("steps to run"),
+                                       QStringLiteral("LIST"));
     const QCommandLineOption secondsOpt(QStringLiteral("seconds"), QStringLiteral("random seeds"), QStringLiteral("T"));
     const QCommandLineOption verboseOpt(QStringLiteral("verbose"), QStringLiteral("print each step"));
     const QCommandLineOption shrinkOpt(QStringLiteral("shrink"), QStringLiteral("shrink a failing sequence"));

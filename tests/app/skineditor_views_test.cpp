@@ -176,8 +176,7 @@ TEST_F(SkinViews, HideAndLockMarksComeBackWhenTheSkinIsOpenedAgainAndAfterRecove
     };
     const Case cases[] = {
         {"the same skin in a new tab", [&](SkinFormView &v) { EXPECT_TRUE(v.loadSkin(skin, false)); }},
-        {"the same skin again in its tab",
-         [&](SkinFormView &) { EXPECT_TRUE(view->loadSkin(skin, false)); }},
+        {"the same skin again in its tab", [&](SkinFormView &) { EXPECT_TRUE(view->loadSkin(skin, false)); }},
         {"recovered", [&](SkinFormView &v) { EXPECT_TRUE(v.restoreRecovered(skin, skin)); }},
     };
     for (const Case &c : cases) {

@@ -800,7 +800,7 @@ TEST_F(Designer, VerbMenuAndItsDialogsAreUndoableSteps)
     struct SizeCase {
         const char *width, *height, *field, *typed;
         bool outOfRange;
-    } sizeCases[] = {{"30", "", "高", "", false},     {"0", "30", "宽", "0", true},     {"", "", "宽", "", false},
+    } sizeCases[] = {{"30", "", "高", "", false},     {"0", "30", "宽", "0", true},   {"", "", "宽", "", false},
                      {"4x", "30", "宽", "4x", false}, {"-3", "30", "宽", "-3", true}, {"30", "40000", "高", "", true}};
     size.setModes(3, 3);
     for (const SizeCase &c : sizeCases) {
