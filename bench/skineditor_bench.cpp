@@ -140,10 +140,13 @@ void BM_EventLoopBlockDuringBuild(benchmark::State &state)
             item->setZLib(f == 1);
         }
         view.build().setPlaces({dir.filePath(QStringLiteral("opt.txt")), dir.path()});
-        view.build().setQuestions(
-            {[](QWidget *, const QString &, int, int) { return std::optional<QString>(QStringLiteral("bench")); },
-             [&](QWidget *, const QString &) { return dir.filePath(QStringLiteral("out.exe")); },
-             [](QWidget *, const QString &) {}});
+        view.build().setQuestions({[](QWidget *, const GameConfig &shown) {
+                                       GameConfig confirmed = shown;
+                                       confirmed.name = QStringLiteral("bench");
+                                       return std::optional<GameConfig>(confirmed);
+                                   },
+                                   [&](QWidget *, const QString &) { return dir.filePath(QStringLiteral("out.exe")); },
+                                   [](QWidget *, const QString &) {}});
         QElapsedTimer gap;
         double longest = 0;
         QTimer tick;
