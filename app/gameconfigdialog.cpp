@@ -48,6 +48,7 @@ GameConfigDialog::GameConfigDialog(QWidget *parent) : QDialog(parent)
     channelRow->setContentsMargins(0, 0, 0, 0);
     m_origin = new QLabel;
     m_origin->setWordWrap(true);
+    m_origin->setMinimumWidth(320); // room for a path or two before it wraps
     m_origin->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *choose = new QPushButton(QStringLiteral("选择渠道文件…"));
     connect(choose, &QPushButton::clicked, this, &GameConfigDialog::chooseChannelFile);
