@@ -183,8 +183,8 @@ TEST_F(Startup, SkinArgumentIsBuiltAndARefusedChannelKeepsTheProgramOpen)
     // No opt.txt beside the test program: the channel number is 0, which the build refuses with its
     // message, and the program stays open with the skin loaded.
     ASSERT_FALSE(QFileInfo::exists(channelOptionsPath()));
-    const QString skin = dir.filePath(QStringLiteral("start.vornskin"));
     ASSERT_FALSE(QFileInfo::exists(userChannelOptionsPath()));
+    const QString skin = dir.filePath(QStringLiteral("start.vornskin"));
     writeFile(skin, defaultSkinBytes());
     MainWindow &w = makeWindow(skin, QString());
     start();
