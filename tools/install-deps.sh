@@ -21,9 +21,11 @@ pkgs=(cmake ninja-build g++ clang clang-format pkg-config make
       fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n xvfb xauth python3 python3-pyftpdlib
       gcc-mingw-w64-i686 binutils-mingw-w64-i686 icoutils pigz imagemagick)
 if [ "${1:-}" = package ]; then
-  # xdg-utils and desktop-file-utils: the package check opens a skin the way a desktop does.
+  # xdg-utils, desktop-file-utils and shared-mime-info: the package check opens a skin the way a desktop
+  # does; without a desktop, xdg-mime tells a file's type by its name only through File::MimeInfo's
+  # mimetype (libfile-mimeinfo-perl), else by its content, which says nothing of a skin.
   pkgs=(dpkg-dev fakeroot file lintian bash-completion g++-mingw-w64-i686-posix xvfb xauth xdg-utils
-        desktop-file-utils shared-mime-info)
+        desktop-file-utils shared-mime-info libfile-mimeinfo-perl)
 fi
 if $list; then
   printf '%s\n' "${pkgs[@]}"
