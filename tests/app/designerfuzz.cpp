@@ -1,6 +1,7 @@
 #include "designerfuzz.h"
 
 #include "app/skinformview.h"
+#include "app/skinrecovery.h"
 #include "designer/componentpicker.h"
 #include "designer/formdesigner.h"
 #include "designer/layerspanel.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTreeWidget>
 #include <QUndoStack>
 
@@ -122,6 +124,11 @@ QString skinDump(const SkinFormView &view)
 
 Driver::Driver()
 {
+    // Settings (the layers' marks among them) and recovery files of this run only: other runs and test
+    // programs that clear the test settings must not change what a reopened skin gets back.
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, m_dir.filePath(QStringLiteral("settings")));
+    SkinRecovery::defaultInstance().setFolder(m_dir.filePath(QStringLiteral("recovery")));
     installDialogs();
     m_watchdog.setInterval(100);
     QObject::connect(&m_watchdog, &QTimer::timeout, [this] {

@@ -26,7 +26,7 @@ using namespace designerfuzz;
 namespace {
 
 // The seeds `make test` runs; a seed that found a fault joins them once the fault is mended.
-const quint32 kFixedSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+const quint32 kFixedSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 3119936292};
 constexpr int kFixedSteps = 250;
 
 void print(const QString &text)
@@ -35,10 +35,13 @@ void print(const QString &text)
     std::fflush(stderr);
 }
 
+int roundTripEvery = 25;
+
 bool runInProcess(const std::vector<Step> &steps, bool verbose, QString *message)
 {
     try {
         Driver driver;
+        driver.setRoundTripEvery(roundTripEvery);
         driver.run(steps, [verbose, &driver](int i, const Step &s) {
             if (verbose)
                 print(QStringLiteral("  %1 %2:%3 (before: %4)")
@@ -59,10 +62,19 @@ bool runInChild(const std::vector<Step> &steps, QString *output)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--replay"), describe(steps)});
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--replay"), describe(steps), QStringLiteral("--round-trip"), QString::number(roundTripEvery)});
     child.waitForFinished(-1);
-    *output = QString::fromLocal8Bit(child.readAll());
-    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    // The child's words without its list of steps, which the caller prints itself.
+    QStringList lines = QString::fromLocal8Bit(child.readAll()).split(u'\n');
+    lines.removeIf([](const QString &l) { return l.startsWith(QLatin1String("steps: ")); });
+    const bool held = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    if (!held)
+        lines << (child.exitStatus() == QProcess::CrashExit ? QStringLiteral("(the run crashed)")
+                                                            : QStringLiteral("(exit status %1)").arg(child.exitCode()));
+    *output = lines.join(u'\n');
+    return held;
 }
 
 // Drops steps while the sequence still fails: halves first, then smaller and smaller runs of steps.
@@ -149,11 +161,16 @@ int main(int argc, char **argv)
     const QCommandLineOption secondsOpt(QStringLiteral("seconds"), QStringLiteral("random seeds"), QStringLiteral("T"));
     const QCommandLineOption verboseOpt(QStringLiteral("verbose"), QStringLiteral("print each step"));
     const QCommandLineOption shrinkOpt(QStringLiteral("shrink"), QStringLiteral("shrink a failing sequence"));
-    args.addOptions({seedOpt, stepsOpt, replayOpt, secondsOpt, verboseOpt, shrinkOpt});
+    const QCommandLineOption roundTripOpt(QStringLiteral("round-trip"),
+                                          QStringLiteral("undo and redo everything every N steps (25)"),
+                                          QStringLiteral("N"));
+    args.addOptions({seedOpt, stepsOpt, replayOpt, secondsOpt, verboseOpt, shrinkOpt, roundTripOpt});
     args.addHelpOption();
     args.process(app);
     const int stepCount = args.isSet(stepsOpt) ? args.value(stepsOpt).toInt() : kFixedSteps;
     const bool verbose = args.isSet(verboseOpt);
+    if (args.isSet(roundTripOpt))
+        roundTripEvery = std::max(1, args.value(roundTripOpt).toInt());
 
     if (args.isSet(secondsOpt))
         return randomRun(args.value(secondsOpt).toInt(), stepCount);
