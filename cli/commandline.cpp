@@ -36,6 +36,8 @@ const char kUsage[] = "usage: vorn <group> <command> [options]\n"
                       "  vorn skin default -o FILE         write the default skin\n"
                       "  vorn skin import DESIGN -o SKIN   make a skin from a layered PSD or OpenRaster design\n"
                       "  vorn skin images SKIN -o DIR      write a skin's pictures as PNG files (--replace: back)\n"
+                      "  vorn skin check SKIN [--json]     list what fails or surprises the launcher's players\n"
+                      "  vorn skin diff A B [--json]       print what changed between two skins\n"
                       "  vorn opt decode [FILE]            print the channel options of opt.txt as JSON\n"
                       "  vorn opt encode JSONFILE -o FILE  write an opt.txt from JSON\n"
                       "  vorn build SKIN [-o OUT.exe]      build the launcher of a skin (see vorn build --help)\n"
@@ -44,6 +46,7 @@ const char kUsage[] = "usage: vorn <group> <command> [options]\n"
                       "  vorn list encode XMLFILE -o FILE  write a launcher list from XML\n"
                       "  vorn list new -o FILE             write a new default launcher list\n"
                       "  vorn list fetch LIST --item N [-o FILE]  download one update item of a list\n"
+                      "  vorn list diff A B [--json]       print what changed between two lists\n"
                       "  vorn --version                    print the version\n"
                       "\n"
                       "Each command takes --help. Exit code 0 on success, 1 on failure, 2 on a usage error.\n";
@@ -74,7 +77,8 @@ void keepStandardErrorForOwnWords()
 
 bool isExtraCommand(int argc, char **argv)
 {
-    return names(argc, argv, "skin", "render") || names(argc, argv, "skin", "images");
+    return names(argc, argv, "skin", "render") || names(argc, argv, "skin", "images") ||
+           names(argc, argv, "skin", "check");
 }
 
 bool isDrawingCommand(int argc, char **argv)
@@ -99,7 +103,7 @@ int runCommandLine(QStringList args, const ExtraCommands &extra)
     if (group == QLatin1String("--version"))
         return printUsage("vorn " VORN_VERSION "\n");
     if (group == QLatin1String("skin"))
-        return runSkinCommand(args, extra.skinRender, extra.skinImages);
+        return runSkinCommand(args, extra.skinRender, extra.skinImages, extra.skinCheck);
     if (group == QLatin1String("opt"))
         return runOptCommand(args);
     if (group == QLatin1String("build"))

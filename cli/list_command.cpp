@@ -1,6 +1,7 @@
 #include "cli/list_command.h"
 
 #include "cli/cliargs.h"
+#include "cli/list_diff_command.h"
 #include "cli/output.h"
 #include "cli/workingmemory.h"
 #include "crypto/ciphers.h"
@@ -21,12 +22,14 @@ const char kUsage[] = "usage: vorn list decode FILE [--raw]\n"
                       "       vorn list encode XMLFILE -o FILE\n"
                       "       vorn list new -o FILE\n"
                       "       vorn list fetch LIST --item N [-o FILE]\n"
+                      "       vorn list diff A B [--json]\n"
                       "\n"
                       "Reads or writes launcher lists (the enciphered one-line .txt files launchers download).\n"
                       "  decode  prints the list in FILE as XML\n"
                       "  encode  writes a list file from XML\n"
                       "  new     writes a new list with the default settings\n"
                       "  fetch   downloads one update item of a list as a launcher would\n"
+                      "  diff    prints what changed between two lists (exit 0 equal, 1 different)\n"
                       "The list key comes from the keys module (VORN_KEY_LIST_SAVE, VORN_KEY_LIST_LOAD,\n"
                       "VORN_KEY_MASTER override it).\n";
 
@@ -216,7 +219,8 @@ int runListCommand(const QStringList &args, const Subcommand &fetch)
                     {{"decode", decode},
                      {"encode", encode},
                      {"new", newList},
-                     {"fetch", fetch ? fetch : missingCommand("list fetch")}});
+                     {"fetch", fetch ? fetch : missingCommand("list fetch")},
+                     {"diff", runListDiff}});
 }
 
 } // namespace vorn::cli

@@ -2,6 +2,7 @@
 
 #include "cli/cliargs.h"
 #include "cli/output.h"
+#include "cli/skin_diff_command.h"
 #include "cli/skin_import_command.h"
 #include "framework/error.h"
 #include "framework/textform.h"
@@ -26,6 +27,8 @@ const char kUsage[] = "usage: vorn skin dump FILE\n"
                       "       vorn skin import DESIGN.psd|DESIGN.ora -o SKIN [--json]\n"
                       "       vorn skin images SKIN -o DIR\n"
                       "       vorn skin images SKIN --replace DIR -o NEWSKIN [--resize]\n"
+                      "       vorn skin check SKIN [--json] [--strict]\n"
+                      "       vorn skin diff A B [--json]\n"
                       "\n"
                       "  dump  prints a skin (.vornskin) in its textual form: nested\n"
                       "        \"object Name: TClass\" ... \"end\" blocks, one property per line.\n"
@@ -36,6 +39,8 @@ const char kUsage[] = "usage: vorn skin dump FILE\n"
                       "  import  makes a skin from a layered design (PSD, OpenRaster).\n"
                       "  images  writes every picture of a skin as COMPONENT.STATE.png, or puts\n"
                       "          edited ones back (--replace).\n"
+                      "  check   lists what fails or surprises the launcher's players.\n"
+                      "  diff    prints what changed between two skins (exit 0 equal, 1 different).\n"
                       "An output FILE of \"-\" writes to standard output.\n";
 
 const char kDefaultUsage[] = "usage: vorn skin default -o FILE\n"
@@ -158,7 +163,7 @@ int writeDefault(const QStringList &argv)
 
 } // namespace
 
-int runSkinCommand(const QStringList &args, const Subcommand &render, const Subcommand &images)
+int runSkinCommand(const QStringList &args, const Subcommand &render, const Subcommand &images, const Subcommand &check)
 {
     return runGroup("skin", args, kUsage,
                     {{"dump", dump},
@@ -166,7 +171,9 @@ int runSkinCommand(const QStringList &args, const Subcommand &render, const Subc
                      {"render", render ? render : missingCommand("skin render")},
                      {"default", writeDefault},
                      {"import", runSkinImport},
-                     {"images", images ? images : missingCommand("skin images")}});
+                     {"images", images ? images : missingCommand("skin images")},
+                     {"diff", runSkinDiff},
+                     {"check", check ? check : missingCommand("skin check")}});
 }
 
 } // namespace vorn::cli
