@@ -16,6 +16,7 @@ struct ExtraCommands {
     Subcommand skinRender; // `skin render ...`: the arguments after "render"
     Subcommand listFetch;  // `list fetch ...`: the arguments after "fetch" (both programs)
     Subcommand skinImages; // `skin images ...`: the arguments after "images"
+    Subcommand skinCheck;  // `skin check ...`: the arguments after "check"
 };
 
 // True when the arguments (argv[1], argv[2] of the process) name a command `vorn` leaves to `vorn-full`

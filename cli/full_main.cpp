@@ -2,6 +2,7 @@
 // library) included. vorn starts it for those; it can also be run directly.
 #include "cli/commandline.h"
 #include "cli/list_fetch_command.h"
+#include "cli/skin_check_command.h"
 #include "cli/skin_images_command.h"
 #include "cli/skin_render_command.h"
 #include "platform/filenames.h"
@@ -30,6 +31,7 @@ int main(int argc, char **argv)
     const auto fetch = [](const QStringList &args) {
         return vorn::cli::runListFetch(args, {vorn::CreateUpdateTool, {}});
     };
-    return vorn::cli::runCommandLine(vorn::argumentsAsFileNames(argc, argv),
-                                     {vorn::cli::runSkinRender, fetch, vorn::cli::runSkinImages});
+    return vorn::cli::runCommandLine(
+        vorn::argumentsAsFileNames(argc, argv),
+        {vorn::cli::runSkinRender, fetch, vorn::cli::runSkinImages, vorn::cli::runSkinCheck});
 }

@@ -20,5 +20,5 @@ int main(int argc, char **argv)
                                               [argc, argv] { return vorn::cli::handOffToFullProgram(argc, argv); }});
     };
     // File names are bytes: decoded so that names that are not UTF-8 can still be opened.
-    return vorn::cli::runCommandLine(vorn::argumentsAsFileNames(argc, argv), {{}, fetch, {}});
+    return vorn::cli::runCommandLine(vorn::argumentsAsFileNames(argc, argv), {{}, fetch, {}, {}});
 }
