@@ -1,5 +1,6 @@
 #include "cli/build_command.h"
 
+#include "cli/build_channels_command.h"
 #include "cli/cliargs.h"
 #include "cli/output.h"
 #include "framework/error.h"
@@ -18,6 +19,7 @@ namespace {
 
 const char kUsage[] =
     "usage: vorn build SKIN [-o OUT.exe] [--name NAME] [--template EXE] [--icon ICO] [--opt FILE]\n"
+    "       vorn build SKIN --channels FILE.csv -o DIR [--template EXE] [--icon ICO]\n"
     "\n"
     "Builds the launcher of the skin SKIN (.vornskin) without a window.\n"
     "  -o, --output OUT.exe  the launcher to write; default: the shortcut name with \".exe\" appended,\n"
@@ -29,6 +31,9 @@ const char kUsage[] =
     "  --icon ICO            the launcher's icon; default: ICON.ico in the current folder when it exists\n"
     "  --opt FILE            the channel options; default: opt.txt beside the vorn program, else\n"
     "                        $XDG_CONFIG_HOME/vorn/opt.txt (~/.config/vorn/opt.txt)\n"
+    "  --channels FILE.csv   one launcher per row, written to DIR as its shortcut name + \".exe\": a\n"
+    "                        header line names the columns (gamename and channel, optionally extension,\n"
+    "                        gamelsturl, signkey, icon); every row is checked before anything is written\n"
     "\n"
     "Messages and warnings go to stderr; on success the launcher's path is printed. A failed build\n"
     "leaves no output file behind, and an existing file stays as it was.\n";
@@ -49,15 +54,20 @@ private:
 
 int build(const QStringList &argv)
 {
-    const Args a = parseArgs(
-        argv,
-        {{"-o", "--output"}, {nullptr, "--name"}, {nullptr, "--template"}, {nullptr, "--icon"}, {nullptr, "--opt"}});
+    const Args a = parseArgs(argv, {{"-o", "--output"},
+                                    {nullptr, "--name"},
+                                    {nullptr, "--template"},
+                                    {nullptr, "--icon"},
+                                    {nullptr, "--opt"},
+                                    {nullptr, "--channels"}});
     if (a.help)
         return printUsage(kUsage);
     if (!a.error.isEmpty())
         return usageError("build", a.error, kUsage);
     if (a.positional.size() != 1)
         return usageError("build", QStringLiteral("one skin file expected"), kUsage);
+    if (a.values.contains(QStringLiteral("channels")))
+        return runBuildChannels(a);
 
     // Channel options: a file named with --opt must hold them; without it the first opt.txt of the search
     // paths counts, and none (or an empty one) leaves them empty: the build then refuses the channel number

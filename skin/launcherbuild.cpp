@@ -1,21 +1,27 @@
 #include "skin/launcherbuild.h"
 
+#include "crypto/ciphers.h"
+#include "crypto/keys.h"
 #include "framework/error.h"
 #include "platform/atomicfile.h"
 #include "platform/inputfile.h"
 #include "platform/parallelzlib.h"
 #include "platform/peresources.h"
+#include "platform/zlibcodec.h"
 #include "skin/channeloptions.h"
 #include "skin/launchercontrols.h"
 #include "skin/launcherform.h"
 #include "skin/launchertemplate.h"
 #include "skin/skinfile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace vorn {
@@ -34,6 +40,32 @@ Error changedWhileEmbedding(const QString &fileName, qint64 expected)
                      .arg(expected));
 }
 
+// The same inputs make the same launcher, byte for byte, so that a rebuild can be compared with what was
+// shipped. The cipher layers therefore take their IV from a digest of what they encipher instead of from
+// the random generator; the only thing that leaks is that two launchers carry the same bytes, which anyone
+// holding both sees anyway.
+QByteArray contentIv(QByteArrayView plain, QByteArrayView layer)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(layer);
+    hash.addData(plain);
+    return hash.result().first(8);
+}
+
+QByteArray launcherSkinBytes(TuForm &form)
+{
+    QByteArray compressed = zlibCompress(skinComponentStream(form), -1);
+    const QByteArray iv = contentIv(compressed, "skin");
+    return detail::blowfishEncryptInPlaceWithIv(std::move(compressed), keys::skinPassword(), iv);
+}
+
+QByteArray launcherTrailer(const QByteArray &record)
+{
+    const QByteArray inner =
+        detail::blowfishEncryptWithIv(record, keys::trailerInnerPassword(), contentIv(record, "inner"));
+    return detail::blowfishEncryptWithIv(inner, keys::trailerOuterPassword(), contentIv(inner, "outer"));
+}
+
 class Run {
 public:
     Run(TuForm &form, const BuildRequest &request, BuildObserver *observer)
@@ -43,6 +75,13 @@ public:
     }
 
     BuildResult build();
+    TrailerRecord checkedTrailer();
+    QByteArray templateImage(BuildResult &result);
+    // The template image as another run of the same batch made it.
+    void usePreparedImage(const QByteArray *image) { m_preparedImage = image; }
+    // Another launcher of a batch: this run's template image and trailer around the skin data and entries
+    // that `first` carries from `bodyAt` on, `bodySize` bytes.
+    BuildResult writeAround(const QString &first, qint64 bodyAt, qint64 bodySize, const BuildResult &firstResult);
 
 private:
     struct Item {
@@ -77,7 +116,6 @@ private:
         return options;
     }
 
-    QByteArray templateImage(BuildResult &result);
     std::vector<Item> embeddedItems();
     void writeEntry(QFile &out, const Item &item, BuildResult &result);
 
@@ -90,6 +128,7 @@ private:
     // One set of compression threads and buffers, and one copy buffer, for all the entries of the build.
     ZlibCompressor m_compressor;
     QByteArray m_copyBuffer;
+    const QByteArray *m_preparedImage = nullptr;
 };
 
 // The template image with the icon replaced when the icon file applies.
@@ -251,26 +290,12 @@ QString missingLauncherPart(const TuForm &form)
 
 namespace {
 
-BuildResult Run::build()
+// Everything that can be refused is checked before the output exists: the inputs, the template and the
+// texts of the trailer record.
+TrailerRecord Run::checkedTrailer()
 {
-    BuildResult result;
-    advance();
-
-    const QString missing = missingLauncherPart(m_form);
-    advance();
-    if (!missing.isEmpty()) {
-        m_observer->progress(kBuildSteps, kBuildSteps);
-        m_observer->message(missing);
-    }
-
-    if (m_request.game.channel == 0) {
-        m_observer->message(buildtext::channelRefused);
-        return result;
-    }
-    advance();
-
-    // Everything that can be refused is checked before the output exists. The files the build reads
-    // without being named (the icon, the configured template, the channel options) are inputs as well.
+    // The files the build reads without being named (the icon, the configured template, the channel
+    // options) are inputs as well.
     for (const QString &input : {m_request.iconPath, launcherTemplatePath(), m_request.optionsPath})
         if (!input.isEmpty() && isSameFile(input, m_request.outputPath))
             throw Error(QStringLiteral("The output %1 is the input %2; writing it would destroy the input.")
@@ -296,9 +321,33 @@ BuildResult Run::build()
     trailer.game.promotion = m_request.options.extension;
     trailer.game.channel = m_request.options.channel;
     encodeTrailerRecord(trailer);
+    return trailer;
+}
+
+BuildResult Run::build()
+{
+    BuildResult result;
+    advance();
+
+    const QString missing = missingLauncherPart(m_form);
+    advance();
+    if (!missing.isEmpty()) {
+        m_observer->progress(kBuildSteps, kBuildSteps);
+        m_observer->message(missing);
+    }
+
+    if (m_request.game.channel == 0) {
+        m_observer->message(buildtext::channelRefused);
+        return result;
+    }
+    advance();
+
+    TrailerRecord trailer = checkedTrailer();
+    const QByteArray &carried = m_request.templateImage;
     const std::vector<Item> items = embeddedItems();
-    const QByteArray image = templateImage(result);
-    const QByteArray skin = skinBytes(m_form);
+    const QByteArray image = m_preparedImage ? *m_preparedImage : templateImage(result);
+    result.iconReplaced = result.iconReplaced || (m_preparedImage && *m_preparedImage != carried);
+    const QByteArray skin = launcherSkinBytes(m_form);
     if (image.size() > kMaxInt32 - skin.size())
         throw Error(QStringLiteral("The launcher template and the skin together exceed 2 GB."));
 
@@ -320,7 +369,7 @@ BuildResult Run::build()
     advance();
 
     advance();
-    write(out, encipherTrailer(encodeTrailerRecord(trailer)));
+    write(out, launcherTrailer(encodeTrailerRecord(trailer)));
     write(out, launcherFooter(quint32(carried.size())));
     result.size = out.pos();
     if (!output.commit(&error))
@@ -333,7 +382,105 @@ BuildResult Run::build()
     return result;
 }
 
+BuildResult Run::writeAround(const QString &first, qint64 bodyAt, qint64 bodySize, const BuildResult &firstResult)
+{
+    TrailerRecord trailer = checkedTrailer();
+    const QByteArray &carried = m_request.templateImage;
+    BuildResult result;
+    const QByteArray image = m_preparedImage ? *m_preparedImage : templateImage(result);
+    result.iconReplaced = image != carried;
+    if (image.size() > kMaxInt32 - firstResult.skinLength)
+        throw Error(QStringLiteral("The launcher template and the skin together exceed 2 GB."));
+    QFile body;
+    if (!openInputFile(body, first, nullptr) || !body.seek(bodyAt))
+        throw Error(QStringLiteral("Cannot read %1 again: %2").arg(first, body.errorString()));
+    AtomicFile output(m_request.outputPath);
+    QString error;
+    if (!output.open(&error))
+        throw Error(error);
+    QFile &out = output.device();
+    write(out, image);
+    trailer.skinOffset = qint32(out.pos());
+    trailer.skinLength = qint32(firstResult.skinLength);
+    if (m_copyBuffer.isEmpty())
+        m_copyBuffer.resize(kCopyChunk);
+    for (qint64 left = bodySize; left > 0;) {
+        checkCancel();
+        const qint64 n = body.read(m_copyBuffer.data(), std::min<qint64>(left, m_copyBuffer.size()));
+        if (n <= 0)
+            throw Error(
+                QStringLiteral("Cannot read %1 again: it changed while the other launchers were written.").arg(first));
+        write(out, m_copyBuffer.constData(), n);
+        left -= n;
+    }
+    write(out, launcherTrailer(encodeTrailerRecord(trailer)));
+    write(out, launcherFooter(quint32(carried.size())));
+    result.size = out.pos();
+    if (!output.commit(&error))
+        throw Error(error);
+    result.built = true;
+    result.skinOffset = trailer.skinOffset;
+    result.skinLength = trailer.skinLength;
+    result.embeddedEntries = firstResult.embeddedEntries;
+    return result;
+}
+
 } // namespace
+
+std::vector<BuildResult> buildLaunchers(TuForm &form, const std::vector<BuildRequest> &requests,
+                                        BuildObserver *observer)
+{
+    std::vector<BuildResult> results;
+    if (requests.empty())
+        return results;
+    // Every launcher is checked, and every distinct icon put into the template, before the first file is
+    // written: a batch refused half-way would leave some channels built and others not.
+    struct Image {
+        const BuildRequest *request;
+        QByteArray bytes;
+    };
+    std::vector<Image> images;
+    images.reserve(requests.size());
+    std::vector<const QByteArray *> imageOf;
+    std::vector<std::unique_ptr<Run>> runs;
+    QStringList outputs;
+    for (const BuildRequest &request : requests) {
+        if (request.game.channel == 0 || request.options.channel == 0)
+            throw Error(buildtext::channelRefused);
+        const QString output = QFileInfo(request.outputPath).absoluteFilePath();
+        if (outputs.contains(output))
+            throw Error(QStringLiteral("Two launchers of the batch would be written to %1.").arg(request.outputPath));
+        outputs << output;
+        runs.push_back(std::make_unique<Run>(form, request, observer));
+        try {
+            runs.back()->checkedTrailer();
+        } catch (const Error &e) {
+            throw Error(QStringLiteral("%1: %2").arg(request.outputPath, e.message()));
+        }
+        const auto same = [&](const Image &i) {
+            return i.request->iconPath == request.iconPath && i.request->iconRequired == request.iconRequired &&
+                   i.request->templateImage == request.templateImage;
+        };
+        auto found = std::find_if(images.begin(), images.end(), same);
+        if (found == images.end()) {
+            BuildResult ignored;
+            images.push_back(Image{&request, runs.back()->templateImage(ignored)});
+            found = images.end() - 1;
+        }
+        imageOf.push_back(&found->bytes);
+    }
+    for (size_t i = 0; i < runs.size(); ++i)
+        runs[i]->usePreparedImage(imageOf[i]);
+
+    results.push_back(runs[0]->build());
+    if (!results[0].built)
+        throw Error(buildtext::channelRefused);
+    const qint64 bodyAt = results[0].skinOffset;
+    const qint64 bodySize = results[0].size - bodyAt - kEncipheredTrailerSize - kLauncherFooterSize;
+    for (size_t i = 1; i < runs.size(); ++i)
+        results.push_back(runs[i]->writeAround(requests[0].outputPath, bodyAt, bodySize, results[0]));
+    return results;
+}
 
 BuildResult buildLauncher(TuForm &form, const BuildRequest &request, BuildObserver *observer)
 {

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace vorn {
 
 class TuForm;
@@ -70,6 +72,14 @@ struct BuildResult {
 // Error on failure (template, icon, texts that do not fit, I/O); returns unbuilt for channel number 0.
 // Writing the skin data sets the form's Position to poDesktopCenter, as saving a skin does.
 BuildResult buildLauncher(TuForm &form, const BuildRequest &request, BuildObserver *observer = nullptr);
+
+// Builds one launcher per request from the same form, as buildLauncher does each, but makes the template
+// with its icon once per icon file and the skin data and compressed embedded files once: the first launcher
+// is built in full, the others carry its bytes between their own template and trailer. Every request is
+// checked (channel number, texts, icon, distinct outputs) before the first file is written; a failure
+// throws Error. The launchers built before a later write fails stay.
+std::vector<BuildResult> buildLaunchers(TuForm &form, const std::vector<BuildRequest> &requests,
+                                        BuildObserver *observer = nullptr);
 
 // The output name of a build without a save dialog: the shortcut name with ".exe" appended, in `folder`.
 // Throws Error when the name is empty or holds characters that cannot be part of a file name.
