@@ -8,6 +8,7 @@
 #include "skin/launcherform.h"
 #include "skin/launcherrecords.h"
 #include "skin/launchertemplate.h"
+#include "skin/skincheck.h"
 #include "skin/skinfile.h"
 #include "widgets/dialogs.h"
 
@@ -76,6 +77,28 @@ InteractiveBuild::~InteractiveBuild()
     }
 }
 
+bool InteractiveBuild::confirmSkinCheck(const TuForm &form)
+{
+    const std::vector<SkinProblem> problems = checkSkin(form, *form.pictureBudget());
+    const auto listed = [&](SkinProblem::Severity severity) {
+        QStringList lines;
+        for (const SkinProblem &p : problems)
+            if (p.severity == severity)
+                lines << (p.component.isEmpty() ? p.message : p.component + QStringLiteral("：") + p.message);
+        constexpr int kShown = 20; // a box the screen can hold; the 问题 pane lists the rest
+        if (lines.size() > kShown)
+            lines = lines.mid(0, kShown) << QStringLiteral("…… 另有 %1 项，见“问题”窗格").arg(lines.size() - kShown);
+        return lines.join(QLatin1Char('\n'));
+    };
+    if (errorCount(problems) > 0) {
+        dialogs::warning(m_window, QStringLiteral("皮肤有错误，无法生成登陆器：\n\n") + listed(SkinProblem::Error));
+        return false;
+    }
+    return problems.empty() ||
+           dialogs::question(m_window, listed(SkinProblem::Warning) + QStringLiteral("\n\n仍然生成登陆器吗？")) ==
+               dialogs::Answer::Yes;
+}
+
 bool InteractiveBuild::start(TuForm &form)
 {
     if (m_thread)
@@ -109,11 +132,10 @@ bool InteractiveBuild::start(TuForm &form)
         dialogs::error(m_window, e.message());
         return false;
     }
-    // A launcher without a server list or a start button is of no use to players: asked here, before
-    // the operator picks a path, not reported after the file is written.
-    if (const QString missing = missingLauncherPart(form);
-        !missing.isEmpty() &&
-        dialogs::question(m_window, missing + QStringLiteral("\n\n仍然生成登陆器吗？")) != dialogs::Answer::Yes)
+    // What the skin check finds is said here, before the operator picks a path, not after the file is
+    // written: errors (no start button or server list, a name the launcher cannot address, ...) stop the
+    // build, warnings are asked about once, all together.
+    if (!confirmSkinCheck(form))
         return false;
     Q_EMIT progress(1, kBuildSteps);
     const QString start = m_places.startFolder.isEmpty() ? QDir::currentPath() : m_places.startFolder;

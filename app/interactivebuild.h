@@ -63,6 +63,8 @@ Q_SIGNALS:
     void finished(bool built, const QString &outputPath);
 
 private:
+    // Errors of the skin check refuse the build; warnings are asked about once. False: no build.
+    bool confirmSkinCheck(const TuForm &form);
     void showMessages();
     void done(bool built, const QString &error);
 

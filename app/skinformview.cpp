@@ -11,6 +11,7 @@
 #include "designer/layerspanel.h"
 #include "designer/layoutrules.h"
 #include "designer/paletteicons.h"
+#include "designer/problemspanel.h"
 #include "designer/skindocument.h"
 #include "framework/error.h"
 #include "propedit/designertools.h"
@@ -95,8 +96,16 @@ void SkinFormView::setupPanes()
     auto *leftSplit = new QSplitter(Qt::Vertical);
     leftSplit->addWidget(layers);
     leftSplit->addWidget(m_inspector);
+    m_problems = new ProblemsPanel;
+    auto *problems = new QWidget;
+    auto *problemsLayout = new QVBoxLayout(problems);
+    problemsLayout->setContentsMargins(0, 0, 0, 0);
+    problemsLayout->setSpacing(2);
+    problemsLayout->addWidget(new QLabel(QStringLiteral("问题")));
+    problemsLayout->addWidget(m_problems, 1);
+    leftSplit->addWidget(problems);
     leftSplit->setStretchFactor(1, 1);
-    leftSplit->setSizes({180, 420});
+    leftSplit->setSizes({160, 340, 120});
     leftLayout->addWidget(leftSplit, 1);
     auto *right = new QWidget;
     right->setWindowTitle(QStringLiteral("组件栏"));
@@ -113,10 +122,17 @@ void SkinFormView::setupPanes()
     split->setSizes({305, 800, 170});
     m_build = new InteractiveBuild(this);
     auto *layout = new QVBoxLayout(this);
+    QWidget *statusBar = createStatusBar();
+    connect(m_problems, &ProblemsPanel::countsChanged, this, [this](int errors, int warnings) {
+        m_problemCount->setText(errors + warnings == 0
+                                    ? QStringLiteral("没有问题")
+                                    : QStringLiteral("问题: %1 个错误, %2 个警告").arg(errors).arg(warnings));
+    });
+    m_problems->setDesigner(m_designer.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(split, 1);
-    layout->addWidget(createStatusBar());
+    layout->addWidget(statusBar);
 }
 
 // The designer's messages, what the inspector shows, and the component editors with their services.
@@ -358,7 +374,10 @@ QWidget *SkinFormView::createStatusBar()
     m_cancelBuild = new QPushButton(QStringLiteral("取消"));
     m_cancelBuild->setToolTip(QStringLiteral("停止生成登陆器（不留下输出文件）"));
     m_cancelBuild->hide();
+    m_problemCount = new QLabel;
+    m_problemCount->setMinimumWidth(160);
     bar->addWidget(version);
+    bar->addWidget(m_problemCount);
     bar->addWidget(m_buildInfo);
     bar->addWidget(m_progress);
     bar->addWidget(m_cancelBuild);

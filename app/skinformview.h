@@ -25,6 +25,7 @@ class DesignSurface;
 class FormDesigner;
 class InteractiveBuild;
 class LayersPanel;
+class ProblemsPanel;
 class PropertyGrid;
 class SkinDocument;
 class SkinRecovery;
@@ -55,6 +56,9 @@ public:
     DesignEditors &editors() const { return *m_editors; }
     ComponentPalette &palette() const { return *m_palette; }
     LayersPanel &layers() const { return *m_layers; }
+    ProblemsPanel &problems() const { return *m_problems; }
+    // The status bar's count of the 问题 pane.
+    QLabel *problemCount() const { return m_problemCount; }
     DesignSurface &surface() const { return *m_surface; }
     InteractiveBuild &build() const { return *m_build; }
     QProgressBar *progressBar() const { return m_progress; }
@@ -99,6 +103,8 @@ private:
     DesignEditors *m_editors;
     ComponentPalette *m_palette;
     LayersPanel *m_layers;
+    ProblemsPanel *m_problems;
+    QLabel *m_problemCount;
     DesignCanvas *m_canvas = nullptr;
     InteractiveBuild *m_build;
     QProgressBar *m_progress;

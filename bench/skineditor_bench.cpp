@@ -42,7 +42,7 @@ QByteArray noisePng(int side, quint32 seed)
     return bytes;
 }
 
-// 500 components: 450 labels and 50 image buttons carrying 400 KB pictures each (20 MB).
+// 500 components: 449 labels, a server list and 50 image buttons carrying 400 KB pictures each (20 MB).
 struct BigSkin {
     BigSkin()
     {
@@ -56,6 +56,8 @@ struct BigSkin {
                 auto *b = new TuStartBtton(form.get());
                 b->picture()->setData(noisePng(320, quint32(i)));
                 c = b;
+            } else if (i == 1) {
+                c = new TuTreeView(form.get()); // the server list, without which the build is refused
             } else {
                 auto *l = new TuLable(form.get());
                 l->setCaption(QStringLiteral("标签 %1").arg(i));
@@ -127,7 +129,8 @@ void BM_EventLoopBlockDuringBuild(benchmark::State &state)
     opt.open(QIODevice::WriteOnly);
     opt.write(encodeChannelOptions(options));
     opt.close();
-    dialogs::setHandler([](dialogs::Kind, const QString &, const QString &, int) { return dialogs::Answer::No; });
+    // Yes to the skin check's warnings (the pictures are not the buttons' size) and to opening the folder.
+    dialogs::setHandler([](dialogs::Kind, const QString &, const QString &, int) { return dialogs::Answer::Yes; });
 
     double worst = 0;
     for (auto _ : state) {

@@ -44,7 +44,7 @@ public:
 private:
     void add(SkinProblem::Severity s, const Component *c, const QString &rule, const QString &message)
     {
-        m_problems.push_back({s, rule, c->name(), message});
+        m_problems.push_back({s, rule, c->name(), message, ComponentRef(c)});
     }
     void error(const Component *c, const QString &rule, const QString &m) { add(SkinProblem::Error, c, rule, m); }
     void warning(const Component *c, const QString &rule, const QString &m) { add(SkinProblem::Warning, c, rule, m); }

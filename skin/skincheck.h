@@ -2,6 +2,8 @@
 // The skin check: what makes a launcher fail its players, or look other than the operator meant, found on
 // the form itself before anything is built. The command line, the editor's 问题 pane and 生成登陆器 all ask
 // here, so the three never disagree.
+#include "framework/component.h"
+
 #include <QString>
 #include <vector>
 
@@ -13,9 +15,10 @@ class PictureBudget;
 struct SkinProblem {
     enum Severity { Error, Warning };
     Severity severity = Warning;
-    QString rule;      // a stable id scripts key on, such as "no-start-button"
-    QString component; // the component's name; the form's own name for what concerns the whole form
-    QString message;   // Chinese, for the operator
+    QString rule;         // a stable id scripts key on, such as "no-start-button"
+    QString component;    // the component's name; the form's own name for what concerns the whole form
+    QString message;      // Chinese, for the operator
+    ComponentRef subject; // the component (or the form) itself, for views; forgets it when it goes
 
     bool operator==(const SkinProblem &) const = default;
 };

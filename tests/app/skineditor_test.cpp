@@ -15,6 +15,7 @@
 #include "propedit/propertygrid.h"
 #include "shelltestutil.h"
 #include "skin/channeloptions.h"
+#include "skin/defaultskin.h"
 #include "skin/launchercontrols.h"
 #include "skin/launcherform.h"
 #include "skin/skinfile.h"
@@ -363,6 +364,7 @@ TEST_F(SkinEditor, TheChannelFileComesFromTheConfigurationFolderOrTheOperatorsCh
 
     QList<GameConfig> shown;
     std::optional<GameConfig> answer;
+    view->openForm(defaultSkinForm()); // a skin the check passes: an empty one is refused
     view->build().setPlaces({QString(), dir.path()});
     view->build().setQuestions({[&](QWidget *, const GameConfig &config) {
                                     shown << config;

@@ -1,6 +1,6 @@
 // The skin tab's views after what an operator does: a component deleted, cut or undone away leaves no row,
 // entry or inspector behind; the hide and lock marks come back with the skin; a locked control moves for no
-// press; a launcher without a server list or start button is asked about before the path.
+// press; the skin check stops a build with errors and asks about warnings before the path.
 #include "app/interactivebuild.h"
 #include "app/skinformview.h"
 #include "designer/componentpicker.h"
@@ -233,7 +233,7 @@ TEST_F(SkinViews, ALockedControlShowsItAndNoPressOnOrAroundItMovesAnything)
     EXPECT_FALSE(view->designer().handles().front().locked);
 }
 
-TEST_F(SkinViews, AMissingServerListOrStartButtonIsAskedAboutBeforeThePath)
+TEST_F(SkinViews, TheSkinCheckStopsOrAsksBeforeThePath)
 {
     TOptInfoRec o;
     o.channel = 7;
@@ -250,9 +250,10 @@ TEST_F(SkinViews, AMissingServerListOrStartButtonIsAskedAboutBeforeThePath)
                                     return path("out.exe");
                                 },
                                 [](QWidget *, const QString &) {}});
+    // Errors: told, no question, no path.
     struct Case {
         const char *removed;
-        QString question;
+        QString said;
     };
     const Case cases[] = {{"StartButton", QStringLiteral("未发现开始游戏按钮")},
                           {"ServerList", QStringLiteral("未发现服务器列表组件")}};
@@ -269,21 +270,37 @@ TEST_F(SkinViews, AMissingServerListOrStartButtonIsAskedAboutBeforeThePath)
         view->document().deleteComponents(gone, QStringLiteral("删除"));
 
         boxes.shown.clear();
-        boxes.answers = {dialogs::Answer::No};
         pathsAsked = 0;
         view->buildLauncher();
         ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].kind, dialogs::Kind::Question);
-        EXPECT_TRUE(boxes.shown[0].text.startsWith(c.question));
-        EXPECT_EQ(pathsAsked, 0); // refused before the path
-
-        boxes.shown.clear();
-        boxes.answers = {dialogs::Answer::Yes, dialogs::Answer::No};
-        view->buildLauncher();
-        ASSERT_TRUE(view->build().waitForFinished(60000));
-        EXPECT_EQ(pathsAsked, 1);
-        // Asked once, before the path; the build then only says it is done.
-        ASSERT_EQ(boxes.shown.size(), 2u);
-        EXPECT_TRUE(boxes.shown[1].text.startsWith(QStringLiteral("生成完毕")));
+        EXPECT_EQ(boxes.shown[0].kind, dialogs::Kind::Warning);
+        EXPECT_TRUE(boxes.shown[0].text.contains(c.said));
+        EXPECT_EQ(pathsAsked, 0);
+        EXPECT_FALSE(view->build().running());
     }
+
+    // Warnings only: asked once, all together; 否 stops before the path, 是 builds.
+    view->openForm(defaultSkinForm());
+    Control *moved = nullptr;
+    for (Component *comp : view->form()->components())
+        if (auto *b = dynamic_cast<TuImageButton *>(comp); b && !moved)
+            moved = b;
+    ASSERT_NE(moved, nullptr);
+    moved->setLeft(view->form()->width() - 2);
+    boxes.shown.clear();
+    boxes.answers = {dialogs::Answer::No};
+    pathsAsked = 0;
+    view->buildLauncher();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, dialogs::Kind::Question);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(moved->name()));
+    EXPECT_EQ(pathsAsked, 0);
+
+    boxes.shown.clear();
+    boxes.answers = {dialogs::Answer::Yes, dialogs::Answer::No};
+    view->buildLauncher();
+    ASSERT_TRUE(view->build().waitForFinished(60000));
+    EXPECT_EQ(pathsAsked, 1);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_TRUE(boxes.shown[1].text.startsWith(QStringLiteral("生成完毕")));
 }
