@@ -34,6 +34,8 @@ public:
     void checkNow();
     // Selects the component of row `row`, as a double click does.
     void activateRow(int row);
+    // True while a change waits to be checked (the rows are those of the last check).
+    bool checkPending() const { return m_recheck.isActive(); }
 
 Q_SIGNALS:
     void countsChanged(int errors, int warnings);

@@ -5,6 +5,7 @@
 #include "designer/componentpicker.h"
 #include "designer/formdesigner.h"
 #include "designer/layerspanel.h"
+#include "designer/problemspanel.h"
 #include "designer/skindocument.h"
 #include "framework/componentstream.h"
 #include "framework/textform.h"
@@ -12,6 +13,7 @@
 #include "propedit/propertygrid.h"
 #include "skin/defaultskin.h"
 #include "skin/launcherform.h"
+#include "skin/skincheck.h"
 #include "skin/skinfile.h"
 #include "widgets/dialogs.h"
 
@@ -288,6 +290,34 @@ void Driver::checkViews() const
     if (shown != expected)
         fail(QStringLiteral("the layers pane shows [%1], the form stacks [%2]")
                  .arg(shown.join(u' '), expected.join(u' ')));
+
+    // 问题: every row names a live component or the form; once checked, the rows are the check's.
+    const ProblemsPanel &problems = view.problems();
+    QTreeWidget *problemRows = problems.tree();
+    for (int i = 0; i < problemRows->topLevelItemCount(); ++i) {
+        const Component *c = problems.componentOf(problemRows->topLevelItem(i));
+        if (!c || !live.count(c))
+            fail(QStringLiteral("the problems pane names a component that is gone: row %1 \"%2\"")
+                     .arg(i)
+                     .arg(problemRows->topLevelItem(i)->text(ProblemsPanel::ComponentColumn)));
+    }
+    if (!problems.checkPending()) {
+        QStringList rows, found;
+        for (int i = 0; i < problemRows->topLevelItemCount(); ++i)
+            rows << problemRows->topLevelItem(i)->text(ProblemsPanel::ComponentColumn) + u' ' +
+                        problemRows->topLevelItem(i)->text(ProblemsPanel::MessageColumn);
+        for (const SkinProblem &p : problems.problems())
+            found << p.component + u' ' + p.message;
+        QStringList fresh;
+        for (const SkinProblem &p : checkSkin(*form, *form->pictureBudget()))
+            fresh << p.component + u' ' + p.message;
+        rows.sort();
+        found.sort();
+        fresh.sort();
+        if (rows != fresh || found != fresh)
+            fail(QStringLiteral("the problems pane shows [%1], the skin check finds [%2]")
+                     .arg(rows.join(u';'), fresh.join(u';')));
+    }
 
     // The picker: the form, then its components in the order it owns them.
     ComponentPicker &picker = view.picker();

@@ -11,6 +11,7 @@
 #include "designer/layerspanel.h"
 #include "designer/layoutrules.h"
 #include "designer/picturedrop.h"
+#include "designer/problemspanel.h"
 #include "designer/sizetaborderdialogs.h"
 #include "designer/skindocument.h"
 #include "designimport/designimport.h"
@@ -344,6 +345,28 @@ void layerFilter(Driver &d)
     d.view().layers().filter()->setText(QString::fromLatin1(texts[d.pick(6)]));
 }
 
+// A double click on a row of the 问题 pane: its component (or the form) becomes the selection.
+void problemsActivate(Driver &d)
+{
+    QTreeWidget *tree = d.view().problems().tree();
+    if (tree->topLevelItemCount() == 0)
+        return;
+    QTreeWidgetItem *item = tree->topLevelItem(d.pick(tree->topLevelItemCount()));
+    tree->scrollToItem(item);
+    const QPoint at = tree->visualItemRect(item).center();
+    if (!tree->viewport()->rect().contains(at))
+        return;
+    // As the window system delivers a double click: press, release, double-click press, release.
+    QWidget *viewport = tree->viewport();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent e(type, at, viewport->mapToGlobal(at), Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    }
+}
+
 void pickerChoose(Driver &d)
 {
     ComponentPicker &picker = d.view().picker();
@@ -621,6 +644,7 @@ const std::vector<Entry> &entries()
         {{"layer-rename", 2}, layerRename},
         {{"layer-filter", 1}, layerFilter},
         {{"picker", 2}, pickerChoose},
+        {{"problems", 2}, problemsActivate},
         {{"inspect-edit", 7}, inspectorEdit},
         {{"inspect-type", 2}, inspectorType},
         {{"inspect-dialog", 4}, inspectorDialog},
