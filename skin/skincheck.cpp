@@ -56,11 +56,13 @@ private:
             serverList = serverList || dynamic_cast<const TuTreeView *>(c) || dynamic_cast<const TuServerCombobox *>(c);
             startButton = startButton || dynamic_cast<const TuStartBtton *>(c);
         }
-        // The texts the build has always used for these two, so the operator meets one wording.
+        // The texts the build has always used for these two, so the operator meets one wording. Warnings:
+        // a launcher without them can still be built (the build has always said so and gone on), and the
+        // desktop program asks about them before the path; `--strict` makes them fail a script.
         if (!startButton)
-            error(&m_form, skinrule::noStartButton, QStringLiteral("未发现开始游戏按钮"));
+            warning(&m_form, skinrule::noStartButton, QStringLiteral("未发现开始游戏按钮"));
         if (!serverList)
-            error(&m_form, skinrule::noServerList, QStringLiteral("未发现服务器列表组件"));
+            warning(&m_form, skinrule::noServerList, QStringLiteral("未发现服务器列表组件"));
         checkFont(m_form);
         checkPicture(&m_form, m_form.icon() ? m_form.icon()->data() : QByteArray(), QStringLiteral("图标"));
     }

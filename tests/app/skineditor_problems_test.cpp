@@ -80,8 +80,8 @@ TEST_F(SkinProblemsPane, FollowsTheDocumentOncePerBurst)
     QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(view->designer().selection(), std::vector<Component *>{button});
 
-    // Deleted: its row goes at once, before the check runs; the missing start button is an error of
-    // the form, errors before warnings.
+    // Deleted: its row goes at once, before the check runs; the missing start button is a warning of the
+    // form.
     std::vector<Component *> gone{button};
     for (Component *c : view->form()->components())
         if (dynamic_cast<TuStartBtton *>(c))
@@ -91,7 +91,7 @@ TEST_F(SkinProblemsPane, FollowsTheDocumentOncePerBurst)
     QApplication::processEvents();
     EXPECT_EQ(rows(), QStringList{view->form()->name()});
     EXPECT_EQ(view->problems().componentOf(tree()->topLevelItem(0)), view->form());
-    EXPECT_EQ(view->problemCount()->text(), QStringLiteral("问题: 1 个错误, 0 个警告"));
+    EXPECT_EQ(view->problemCount()->text(), QStringLiteral("问题: 0 个错误, 1 个警告"));
 
     // Undone, the skin is sound again.
     view->document().undoStack()->undo();

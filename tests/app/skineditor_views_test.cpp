@@ -250,7 +250,8 @@ TEST_F(SkinViews, TheSkinCheckStopsOrAsksBeforeThePath)
                                     return path("out.exe");
                                 },
                                 [](QWidget *, const QString &) {}});
-    // Errors: told, no question, no path.
+    // A missing start button or server list: asked once with the other warnings; 否 stops before the
+    // path, 是 builds (as the build always allowed).
     struct Case {
         const char *removed;
         QString said;
@@ -270,13 +271,22 @@ TEST_F(SkinViews, TheSkinCheckStopsOrAsksBeforeThePath)
         view->document().deleteComponents(gone, QStringLiteral("删除"));
 
         boxes.shown.clear();
+        boxes.answers = {dialogs::Answer::No};
         pathsAsked = 0;
         view->buildLauncher();
         ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].kind, dialogs::Kind::Warning);
+        EXPECT_EQ(boxes.shown[0].kind, dialogs::Kind::Question);
         EXPECT_TRUE(boxes.shown[0].text.contains(c.said));
         EXPECT_EQ(pathsAsked, 0);
         EXPECT_FALSE(view->build().running());
+
+        boxes.shown.clear();
+        boxes.answers = {dialogs::Answer::Yes, dialogs::Answer::No};
+        view->buildLauncher();
+        ASSERT_TRUE(view->build().waitForFinished(60000));
+        EXPECT_EQ(pathsAsked, 1);
+        ASSERT_EQ(boxes.shown.size(), 2u); // asked once; the build then only says it is done
+        EXPECT_TRUE(boxes.shown[1].text.startsWith(QStringLiteral("生成完毕")));
     }
 
     // Warnings only: asked once, all together; 否 stops before the path, 是 builds.

@@ -52,12 +52,20 @@ TEST(SkinCheckCli, ExitCodesAndJson)
         int code;
         QStringList problems; // severity/rule/component
     };
+    const QByteArray missingFile = "  EmbeddedFiles = <\n    item\n      Path = 'Data'\n"
+                                   "      FileName = '/nonexistent/vorn-check.bin'\n    end>\n";
     const Case cases[] = {
         {"an error",
-         formText(hiddenImage),
+         QByteArray("object LoginForm: TuForm\n  Width = 400\n  Height = 300\n") + missingFile +
+             formText(servers + hiddenImage).mid(formText({}).indexOf("  object Start")),
          {},
          1,
-         {"error/no-server-list/LoginForm", "warning/no-picture/Start", "warning/hidden/Note"}},
+         {"warning/no-picture/Start", "warning/hidden/Note", "error/embedded-file/LoginForm"}},
+        {"no server list is a warning",
+         formText(hiddenImage),
+         {},
+         0,
+         {"warning/no-server-list/LoginForm", "warning/no-picture/Start", "warning/hidden/Note"}},
         {"warnings only", formText(servers + hiddenImage), {}, 0, {"warning/no-picture/Start", "warning/hidden/Note"}},
         {"warnings when strict",
          formText(servers + hiddenImage),

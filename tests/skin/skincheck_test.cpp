@@ -74,10 +74,10 @@ TEST(SkinCheck, EachFaultGivesItsRule)
         {"sound", [](TuForm &) {}, {}},
         {"no start button",
          [&](TuForm &f) { delete f.findComponent(QStringLiteral("Start")); },
-         {"no-start-button/LoginForm/error"}},
+         {"no-start-button/LoginForm/warning"}},
         {"no server list",
          [&](TuForm &f) { delete f.findComponent(QStringLiteral("Servers")); },
-         {"no-server-list/LoginForm/error"}},
+         {"no-server-list/LoginForm/warning"}},
         {"a drop-down is a server list",
          [&](TuForm &f) {
              delete f.findComponent(QStringLiteral("Servers"));
