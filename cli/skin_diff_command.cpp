@@ -64,15 +64,19 @@ void findPictureSize(const QByteArray &data, Value &v)
 {
     const QByteArrayView head = QByteArrayView(data).first(std::min<qsizetype>(data.size(), 64));
     const qsizetype png = head.indexOf("\x89PNG\r\n\x1a\n");
+    qint64 width = 0, height = 0;
     if (png >= 0 && data.size() >= png + 24) {
-        v.width = int(qFromBigEndian<quint32>(data.constData() + png + 16));
-        v.height = int(qFromBigEndian<quint32>(data.constData() + png + 20));
-        return;
+        width = qFromBigEndian<quint32>(data.constData() + png + 16);
+        height = qFromBigEndian<quint32>(data.constData() + png + 20);
+    } else if (const qsizetype bmp = head.indexOf("BM"); bmp >= 0 && data.size() >= bmp + 26) {
+        width = qFromLittleEndian<qint32>(data.constData() + bmp + 18);
+        height = qFromLittleEndian<qint32>(data.constData() + bmp + 22); // negative: stored top-down
+        height = height < 0 ? -height : height;
     }
-    const qsizetype bmp = head.indexOf("BM");
-    if (bmp >= 0 && data.size() >= bmp + 26) {
-        v.width = qFromLittleEndian<qint32>(data.constData() + bmp + 18);
-        v.height = std::abs(qFromLittleEndian<qint32>(data.constData() + bmp + 22));
+    // Sizes no picture has are left out rather than shown: the bytes only looked like a header.
+    if (width > 0 && height > 0 && width <= 1 << 20 && height <= 1 << 20) {
+        v.width = int(width);
+        v.height = int(height);
     }
 }
 
