@@ -451,6 +451,10 @@ std::vector<BuildResult> buildLaunchers(TuForm &form, const std::vector<BuildReq
         if (outputs.contains(output))
             throw Error(QStringLiteral("Two launchers of the batch would be written to %1.").arg(request.outputPath));
         outputs << output;
+        const TEmbeddedFiles *files = form.embeddedFiles();
+        for (int i = 0; i < files->count(); ++i)
+            if (const QString &file = files->item(i)->fileName(); !file.isEmpty() && isSameFile(file, output))
+                throw Error(QStringLiteral("Cannot embed %1: it is the launcher %2 of the batch.").arg(file, output));
         runs.push_back(std::make_unique<Run>(form, request, observer));
         try {
             runs.back()->checkedTrailer();
