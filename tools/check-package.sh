@@ -127,7 +127,7 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
   got=$(bash -c 'source /usr/share/bash-completion/bash_completion; source "$1"
     COMP_WORDS=(vorn skin ""); COMP_CWORD=2; COMP_LINE="vorn skin "; COMP_POINT=10; _vorn; echo "${COMPREPLY[*]}"' \
     _ "$completion")
-  [ "$got" = "dump pack render default import images --help" ] || problem "completing 'vorn skin ' offers '$got'"
+  [ "$got" = "dump pack render default import images check diff --help" ] || problem "completing 'vorn skin ' offers '$got'"
 fi
 
 if [ "$problems" -ne 0 ]; then
