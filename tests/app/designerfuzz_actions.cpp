@@ -38,6 +38,7 @@
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUndoStack>
 
 namespace designerfuzz {
 
@@ -611,10 +612,11 @@ void importDesignTab(Driver &d)
 void newSkin(Driver &d)
 {
     d.answerBoxes({int(d.chance(50) ? dialogs::Answer::No : dialogs::Answer::Cancel)});
-    const bool wasModified = d.view().document().isModified();
     d.view().newSkin();
     d.answerBoxes({});
-    if (!wasModified || !d.view().document().isModified())
+    // A new skin starts an empty history. 取消 keeps the skin and its history, which may have gained the
+    // value left typed in the inspector: 新建 confirms it before it asks.
+    if (d.view().document().undoStack()->count() == 0)
         d.historyStarted();
 }
 
