@@ -1,6 +1,7 @@
 // The skin check of a form of 1,000 components (800 labels, 199 image buttons with four state pictures
 // each, a server list), as the 问题 pane runs it after every burst of edits: it should stay well under a
-// frame so that editing shows no lag.
+// frame so that editing shows no lag. A (headless) application object runs, as in the editor, so the 800
+// captions are measured too.
 #include "framework/picturebudget.h"
 #include "skin/launcherclasses.h"
 #include "skin/launchercontrols.h"
@@ -8,6 +9,7 @@
 #include "skin/skincheck.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
 
@@ -70,4 +72,12 @@ BENCHMARK(BM_CheckThousandComponents)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -83,7 +83,7 @@ bool isExtraCommand(int argc, char **argv)
 
 bool isDrawingCommand(int argc, char **argv)
 {
-    return names(argc, argv, "skin", "render");
+    return names(argc, argv, "skin", "render") || names(argc, argv, "skin", "check");
 }
 
 void returnBigBuffersWhenFreed()

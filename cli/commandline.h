@@ -22,7 +22,8 @@ struct ExtraCommands {
 // True when the arguments (argv[1], argv[2] of the process) name a command `vorn` leaves to `vorn-full`
 // whole.
 bool isExtraCommand(int argc, char **argv);
-// True for `skin render`, the one command that needs a (headless) widget application object.
+// True for the commands that need a (headless) widget application object: `skin render` draws the skin,
+// `skin check` measures its captions with the fonts it is drawn with.
 bool isDrawingCommand(int argc, char **argv);
 
 // Pictures and streams of big skins are allocated and freed whole, one after the other: a fixed mmap

@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     vorn::cli::keepStandardErrorForOwnWords();
     std::unique_ptr<QCoreApplication> app;
 #ifdef VORN_HAVE_GUI
-    // Only drawing needs the widget library; it draws offscreen, so no display is ever needed.
+    // Only drawing and measuring text need the widget library; offscreen, so no display is ever needed.
     if (vorn::cli::isDrawingCommand(argc, argv)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QApplication>(argc, argv);

@@ -1,7 +1,11 @@
 #include "framework/fontsubstitutes.h"
 
+#include "framework/font.h"
+
 #include <QFontDatabase>
 #include <QSet>
+
+#include <algorithm>
 
 namespace vorn {
 
@@ -103,6 +107,12 @@ bool drawnByLookAlike(const QString &name)
     return entry && installedName(name, entry).isEmpty() && drawingFamily(name) != name;
 }
 
+bool drawnAsMeant(const QString &name)
+{
+    const QString family = drawingFamily(name);
+    return family != name || installed(name);
+}
+
 QFont drawingFont(const QString &name)
 {
     QStringList families{drawingFamily(name)};
@@ -112,6 +122,19 @@ QFont drawingFont(const QString &name)
                 families << face;
     QFont f(families.front());
     f.setFamilies(families);
+    return f;
+}
+
+QFont toQFont(const Font &font)
+{
+    // Every skin font is drawn here: a Windows font that is not installed is drawn by its look-alike.
+    QFont f = drawingFont(font.name());
+    // Negative heights are character heights in pixels, positive ones cell heights; both map to pixels.
+    f.setPixelSize(std::max(1, font.pixelSize()));
+    f.setBold(font.style() & Font::Bold);
+    f.setItalic(font.style() & Font::Italic);
+    f.setUnderline(font.style() & Font::Underline);
+    f.setStrikeOut(font.style() & Font::StrikeOut);
     return f;
 }
 

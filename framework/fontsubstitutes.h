@@ -10,6 +10,8 @@
 
 namespace vorn {
 
+class Font;
+
 struct WindowsFont {
     QString name;           // as a Chinese Windows launcher names it
     QStringList aliases;    // the same font under its other names
@@ -26,7 +28,13 @@ const WindowsFont *findWindowsFont(const QString &name);
 QString drawingFamily(const QString &name);
 // True when `name` is not installed and a look-alike from the table draws it.
 bool drawnByLookAlike(const QString &name);
+// True when `name` itself, one of its aliases or one of its look-alikes is installed; false when the
+// system's own fallback, of some other look, would draw it.
+bool drawnAsMeant(const QString &name);
 // A font of the family that draws `name`, with `name`'s own installed look-alikes after it for missing glyphs.
 QFont drawingFont(const QString &name);
+// The font a skin font is drawn with: its drawing font at the skin font's pixel size and style. The designer,
+// the launcher preview and the skin check's caption measuring all take it from here.
+QFont toQFont(const Font &font);
 
 } // namespace vorn

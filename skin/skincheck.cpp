@@ -7,6 +7,8 @@
 #include "skin/launcherform.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHash>
 #include <QSize>
 
@@ -19,7 +21,11 @@ namespace {
 
 class Checker {
 public:
-    Checker(const TuForm &form, const PictureBudget &budget) : m_form(form), m_limit(budget.limit()) {}
+    Checker(const TuForm &form, const PictureBudget &budget)
+        : m_form(form), m_limit(budget.limit()),
+          m_measure(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+    {
+    }
 
     std::vector<SkinProblem> run()
     {
@@ -83,6 +89,8 @@ private:
             warning(&c, skinrule::hidden, QStringLiteral("组件不可见，登陆器不会显示它"));
         if (!c.parentFont())
             checkFont(c);
+        if (const auto *label = dynamic_cast<const CustomLabel *>(&c))
+            checkCaption(*label);
         if (const auto *button = dynamic_cast<const TuImageButton *>(&c))
             checkButton(*button);
         else if (const auto *image = dynamic_cast<const TuImage *>(&c))
@@ -92,10 +100,39 @@ private:
     void checkFont(const Control &c)
     {
         const QString name = c.font() ? c.font()->name() : QString();
-        // Only the look-alike table is asked: which fonts the machine has installed is no property of the
-        // skin, and the check must give the same answer on a machine without a display.
+        // The look-alike table first: a font it does not know has no look-alike on any machine.
         if (!name.isEmpty() && !findWindowsFont(name))
             warning(&c, skinrule::font, QStringLiteral("字体 %1 没有可用的替代字体，显示效果可能不同").arg(name));
+        // Where the fonts can be asked, a known font of which neither it nor any look-alike is installed
+        // is drawn by the system's fallback: what the designer shows is not what the players see.
+        else if (!name.isEmpty() && m_measure && !drawnAsMeant(name))
+            warning(&c, skinrule::font,
+                    QStringLiteral("字体 %1 及其替代字体都没有安装，设计器中的显示效果与登陆器不同").arg(name));
+    }
+
+    // Measured as the label draws it: the font's look-alike at its pixel size, one line per line break from
+    // the top. Only ink that passes the label's edge is cut off: a line's empty descent below the label is not.
+    void checkCaption(const CustomLabel &label)
+    {
+        if (!m_measure || label.caption().isEmpty() || !label.font())
+            return;
+        const QFontMetrics metrics(toQFont(*label.font()));
+        QString shown = label.caption();
+        shown.replace(u'\r', u' ').replace(u'\t', u' ');
+        const QStringList lines = shown.split(u'\n');
+        int inkRight = 0, inkBottom = 0;
+        for (qsizetype i = 0; i < lines.size() && i < kMaxMeasuredLines; ++i) {
+            const QRect ink = metrics.tightBoundingRect(lines[i]);
+            if (ink.isEmpty())
+                continue;
+            inkRight = std::max(inkRight, ink.right() + 1);
+            inkBottom = std::max(inkBottom, int(i) * metrics.lineSpacing() + metrics.ascent() + ink.bottom() + 1);
+        }
+        const int w = label.width(), h = label.height();
+        if (inkRight > w || inkBottom > h)
+            warning(
+                &label, skinrule::caption,
+                QStringLiteral("标题显示不全：需要 %1×%2，标签只有 %3×%4").arg(inkRight).arg(inkBottom).arg(w).arg(h));
     }
 
     void checkButton(const TuImageButton &b)
@@ -209,8 +246,11 @@ private:
         }
     }
 
+    static constexpr int kMaxMeasuredLines = 1000; // far below any label's bottom
+
     const TuForm &m_form;
     const qint64 m_limit;
+    const bool m_measure;
     qint64 m_charged = 0;
     bool m_overBudgetTold = false;
     std::vector<SkinProblem> m_problems;

@@ -34,6 +34,7 @@ inline const QString noPicture = QStringLiteral("no-picture");
 inline const QString pictureSize = QStringLiteral("picture-size");
 inline const QString pictureBudget = QStringLiteral("picture-budget");
 inline const QString font = QStringLiteral("font");
+inline const QString caption = QStringLiteral("caption");
 inline const QString tabOrder = QStringLiteral("tab-order");
 inline const QString hidden = QStringLiteral("hidden");
 inline const QString embeddedFile = QStringLiteral("embedded-file");
@@ -41,6 +42,7 @@ inline const QString embeddedFile = QStringLiteral("embedded-file");
 
 // Every problem of `form`, form-wide ones first, then per component in the form's order. Pictures are
 // measured from their headers, never decoded; their decoded sizes are held against `budget`'s limit.
+// Captions are measured only where a QGuiApplication runs: measuring text needs its font database.
 std::vector<SkinProblem> checkSkin(const TuForm &form, const PictureBudget &budget);
 
 int errorCount(const std::vector<SkinProblem> &problems);

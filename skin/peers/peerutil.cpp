@@ -1,6 +1,5 @@
 #include "skin/peers/peerutil.h"
 
-#include "framework/fontsubstitutes.h"
 #include "framework/form.h"
 #include "framework/picture.h"
 
@@ -9,19 +8,6 @@
 #include <QWindow>
 
 namespace vorn {
-
-QFont toQFont(const Font &font)
-{
-    // Every skin font is drawn here: a Windows font that is not installed is drawn by its look-alike.
-    QFont f = drawingFont(font.name());
-    // Negative heights are character heights in pixels, positive ones cell heights; both map to pixels.
-    f.setPixelSize(std::max(1, font.pixelSize()));
-    f.setBold(font.style() & Font::Bold);
-    f.setItalic(font.style() & Font::Italic);
-    f.setUnderline(font.style() & Font::Underline);
-    f.setStrikeOut(font.style() & Font::StrikeOut);
-    return f;
-}
 
 Qt::CursorShape toCursorShape(int cursor)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // Small conversions between the launcher model and Qt: fonts, cursors, colours, pictures.
 #include "framework/font.h"
+#include "framework/fontsubstitutes.h"
 #include "framework/picturebudget.h"
 
 #include <QCursor>
@@ -17,7 +18,6 @@ class QWidget;
 
 namespace vorn {
 
-QFont toQFont(const Font &font);
 Qt::CursorShape toCursorShape(int cursor);
 // A picture decoded when it is drawn, at the size it is drawn at and only as far as it can be seen, and
 // charged to its form's picture budget while it is held. Drawing again with the same bytes, size and

@@ -2,6 +2,7 @@
 // default skin the program carries must pass without errors.
 #include "framework/picturebudget.h"
 #include "framework/propertyaccess.h"
+#include "qtprint.h"
 #include "skin/defaultskin.h"
 #include "skin/launcherclasses.h"
 #include "skin/launchercontrols.h"
@@ -9,6 +10,7 @@
 #include "skin/skincheck.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <functional>
@@ -178,4 +180,42 @@ TEST(SkinCheck, TheDefaultSkinHasNoErrors)
     for (const SkinProblem &p : problems)
         ADD_FAILURE() << qPrintable(p.rule + QLatin1Char(' ') + p.component + QLatin1Char(' ') + p.message);
     EXPECT_EQ(errorCount(problems), 0);
+}
+
+// Captions are measured only with a font database, as the label draws them: with the look-alike of the
+// label's font, one line per line break.
+TEST(SkinCheck, ACaptionThatDoesNotFitItsLabel)
+{
+    static int argc = 1;
+    static char name[] = "test_skincheck";
+    static char *argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+    struct Case {
+        const char *what;
+        QString caption;
+        QSize size;
+        bool fits;
+    };
+    const QString words = QStringLiteral("一个很长的标题 that goes on and on and on");
+    const Case cases[] = {
+        {"short", QStringLiteral("OK"), {65, 17}, true},
+        {"too wide", words, {65, 17}, false},
+        {"wide enough", words, {900, 17}, true},
+        {"too low for its font", QStringLiteral("OK"), {65, 4}, false},
+        {"a line break makes two lines", QStringLiteral("OK\nOK"), {65, 17}, false},
+        {"two lines with room for them", QStringLiteral("OK\nOK"), {65, 60}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto form = soundForm();
+        form->setBounds(0, 0, 1200, 800);
+        auto *label = place<TuLable>(*form, QStringLiteral("Text"), {220, 10, c.size.width(), c.size.height()});
+        label->setCaption(c.caption);
+        const auto problems = rules(checkSkin(*form, PictureBudget()));
+        EXPECT_EQ(problems, c.fits ? std::vector<QString>{} : std::vector<QString>{"caption/Text/warning"});
+    }
+    // The default skin's labels all fit.
+    const auto form = defaultSkinForm();
+    for (const SkinProblem &p : checkSkin(*form, PictureBudget()))
+        ADD_FAILURE() << qPrintable(p.rule + QLatin1Char(' ') + p.component + QLatin1Char(' ') + p.message);
 }
