@@ -4,6 +4,7 @@
 #include "framework/componentstream.h"
 #include "framework/error.h"
 #include "skin/channeloptions.h"
+#include "skin/channeltable.h"
 #include "skin/launcherbuild.h"
 #include "skin/launcherform.h"
 #include "skin/launcherrecords.h"
@@ -28,8 +29,9 @@ namespace {
 // be showing a message or closing.
 class Relay : public BuildObserver {
 public:
-    Relay(InteractiveBuild &owner, std::atomic<bool> &cancel, std::function<void(const QString &)> message)
-        : m_owner(owner), m_cancel(cancel), m_message(std::move(message))
+    Relay(InteractiveBuild &owner, std::atomic<bool> &cancel, std::atomic<int> &written,
+          std::function<void(const QString &)> message)
+        : m_owner(owner), m_cancel(cancel), m_written(written), m_message(std::move(message))
     {
     }
     void progress(int value, int maximum) override
@@ -46,10 +48,16 @@ public:
     }
     void message(const QString &text) override { m_message(text); }
     bool cancelRequested() override { return m_cancel; }
+    void launcherWritten(int done, int count) override
+    {
+        m_written = done;
+        QMetaObject::invokeMethod(&m_owner, [o = &m_owner, done, count] { Q_EMIT o->launcherWritten(done, count); });
+    }
 
 private:
     InteractiveBuild &m_owner;
     std::atomic<bool> &m_cancel;
+    std::atomic<int> &m_written;
     std::function<void(const QString &)> m_message;
     qint64 m_reported = 0;
 };
@@ -151,9 +159,82 @@ bool InteractiveBuild::start(TuForm &form)
     request.game = game;
     request.options = options;
     request.optionsPath = channel.lookup.path;
-    QByteArray skin;
     try {
         request.templateImage = loadLauncherTemplate();
+    } catch (const Error &e) {
+        dialogs::error(m_window, e.message());
+        Q_EMIT progress(0, kBuildSteps);
+        return false;
+    }
+    m_batchSize = 0;
+    return run(form, path,
+               [request](TuForm &copy, BuildObserver &relay) { return buildLauncher(copy, request, &relay).built; });
+}
+
+bool InteractiveBuild::startBatch(TuForm &form)
+{
+    if (m_thread)
+        return false;
+    const QString start = m_places.startFolder.isEmpty() ? QDir::currentPath() : m_places.startFolder;
+    const QString table = dialogs::openFileName(m_window, QStringLiteral("批量生成 - 选择渠道表"), start,
+                                                QStringLiteral("渠道表 (*.csv);;所有文件 (*)"));
+    if (table.isEmpty())
+        return false;
+    const QString folder = dialogs::existingFolder(m_window, QStringLiteral("批量生成 - 登陆器保存到"), start);
+    if (folder.isEmpty())
+        return false;
+    std::vector<ChannelRow> rows;
+    BuildRequest common;
+    try {
+        // Every row is read and checked before anything else happens: a bad row names its line.
+        rows = readChannelTable(table, folder, MessageLanguage::Chinese);
+        common.templateImage = loadLauncherTemplate();
+    } catch (const Error &e) {
+        dialogs::warning(m_window, QStringLiteral("无法批量生成登陆器：\n\n") + e.message());
+        return false;
+    }
+    if (!confirmSkinCheck(form))
+        return false;
+    QStringList existing;
+    for (const ChannelRow &row : rows)
+        if (QFileInfo::exists(row.outputPath))
+            existing << QFileInfo(row.outputPath).fileName();
+    if (!existing.isEmpty()) {
+        constexpr int kShown = 20;
+        const QString names =
+            existing.mid(0, kShown).join(QLatin1Char('\n')) +
+            (existing.size() > kShown ? QStringLiteral("\n…… 另有 %1 个").arg(existing.size() - kShown) : QString());
+        if (dialogs::question(m_window, QStringLiteral("%1 中已有 %2 个同名的登陆器：\n\n%3\n\n替换它们吗？")
+                                            .arg(QDir::toNativeSeparators(folder))
+                                            .arg(existing.size())
+                                            .arg(names)) != dialogs::Answer::Yes)
+            return false;
+    }
+    std::vector<BuildRequest> requests;
+    for (const ChannelRow &row : rows) {
+        BuildRequest request = common;
+        request.options = row.options;
+        request.game = fillGameRecord(row.options);
+        request.game.shortcutName = row.name;
+        request.outputPath = row.outputPath;
+        request.optionsPath = table;
+        if (!row.icon.isEmpty()) {
+            request.iconPath = QDir(QFileInfo(table).absolutePath()).filePath(row.icon);
+            request.iconRequired = true;
+        }
+        requests.push_back(request);
+    }
+    m_batchSize = int(requests.size());
+    return run(form, requests.front().outputPath, [requests](TuForm &copy, BuildObserver &relay) {
+        buildLaunchers(copy, requests, &relay);
+        return true;
+    });
+}
+
+bool InteractiveBuild::run(TuForm &form, const QString &output, std::function<bool(TuForm &, BuildObserver &)> build)
+{
+    QByteArray skin;
+    try {
         skin = skinComponentStream(form); // the design as it is now; compressing it is the worker's part
     } catch (const Error &e) {
         dialogs::error(m_window, e.message());
@@ -161,8 +242,9 @@ bool InteractiveBuild::start(TuForm &form)
         return false;
     }
 
-    m_output = path;
+    m_output = output;
     m_cancel = false;
+    m_batchWritten = 0;
     m_result.reset();
     auto message = [this](const QString &text) {
         if (text == buildtext::noServerList || text == buildtext::noStartButton)
@@ -172,14 +254,14 @@ bool InteractiveBuild::start(TuForm &form)
             showMessages();
         });
     };
-    m_thread = QThread::create([this, request, skin, message] {
+    m_thread = QThread::create([this, build, skin, message] {
         bool built = false;
         QString error;
         try {
             std::unique_ptr<TuForm> copy = newLauncherForm();
             readComponentStream(skin, *copy);
-            Relay relay(*this, m_cancel, message);
-            built = buildLauncher(*copy, request, &relay).built;
+            Relay relay(*this, m_cancel, m_batchWritten, message);
+            built = build(*copy, relay);
         } catch (const Error &e) {
             error = m_cancel ? QString() : e.message();
         } catch (const std::exception &e) {
@@ -200,8 +282,17 @@ void InteractiveBuild::done(bool built, const QString &error)
     Q_EMIT stopped();
     if (!error.isEmpty())
         dialogs::error(m_window, error);
+    const QString folder = QDir::toNativeSeparators(QFileInfo(m_output).absolutePath());
     if (built)
-        m_messages << buildtext::finished;
+        m_messages << (m_batchSize
+                           ? buildtext::finished + QStringLiteral("：%1 个登陆器，在 %2").arg(m_batchSize).arg(folder)
+                           : buildtext::finished);
+    else if (m_batchSize && m_batchWritten > 0)
+        // A batch stopped half-way keeps what it finished: say which part of it is there.
+        m_messages << QStringLiteral("已生成 %1 个登陆器（共 %2 个），在 %3")
+                          .arg(m_batchWritten.load())
+                          .arg(m_batchSize)
+                          .arg(folder);
     m_result = built;
     showMessages();
 }
@@ -213,7 +304,7 @@ void InteractiveBuild::showMessages()
     m_showing = true;
     while (!m_messages.isEmpty()) {
         const QString text = m_messages.takeFirst();
-        if (text == buildtext::finished) {
+        if (text.startsWith(buildtext::finished)) {
             const QString folder = QFileInfo(m_output).absolutePath();
             if (dialogs::question(m_window, text + QStringLiteral("\n\n打开登陆器所在的文件夹吗？")) ==
                 dialogs::Answer::Yes)

@@ -232,9 +232,12 @@ void SkinFormView::setupCommands()
         action(QStringLiteral("预览皮肤效果"), QKeySequence(Qt::CTRL | Qt::Key_F9), &SkinFormView::preview);
     m_embedAction = action(QStringLiteral("附加资源文件"), {}, &SkinFormView::editEmbeddedFiles);
     m_buildAction = action(QStringLiteral("生成登陆器"), {}, &SkinFormView::buildLauncher);
+    m_batchAction = action(QStringLiteral("批量生成…"), {}, &SkinFormView::buildLaunchers);
+    m_batchAction->setToolTip(QStringLiteral("按渠道表为每个渠道生成一个登陆器"));
     auto *compile = new QAction(QStringLiteral("编译"), this);
     auto *compileMenu = new QMenu(this);
     compileMenu->addAction(m_buildAction);
+    compileMenu->addAction(m_batchAction);
     compile->setMenu(compileMenu);
     connect(compile, &QAction::triggered, m_buildAction, &QAction::trigger);
 
@@ -310,10 +313,11 @@ void SkinFormView::followDocumentAndBuild()
         m_progress->show();
         m_cancelBuild->show();
         m_buildAction->setEnabled(false);
+        m_batchAction->setEnabled(false);
     });
     connect(m_build, &InteractiveBuild::progress, this, [this](int value, int maximum) {
-        if (m_embedding)
-            return; // while the embedded files are written the bar counts their bytes
+        if (m_embedding || m_build->batchSize() > 0)
+            return; // while the embedded files are written the bar counts their bytes; a batch its launchers
         m_progress->setMaximum(maximum);
         m_progress->setValue(value);
         m_progress->setVisible(value > 0);
@@ -321,12 +325,21 @@ void SkinFormView::followDocumentAndBuild()
     connect(m_build, &InteractiveBuild::embedProgress, this, [this](qint64 done, qint64 total) {
         // The files are nearly all of a large launcher's bytes: the bar shows how many of them are written.
         m_embedding = total > 0 && done < total;
-        m_progress->setMaximum(1000);
+        // A batch embeds the files once, into its first launcher: that is the first of its launchers' parts.
+        const int launchers = std::max(1, m_build->batchSize());
+        m_progress->setMaximum(1000 * launchers);
         m_progress->setValue(total > 0 ? int(done * 1000 / total) : 1000);
         m_progress->show();
         m_buildInfo->setText(QStringLiteral("内嵌资源文件 %1 / %2 MB")
                                  .arg(double(done) / (1 << 20), 0, 'f', 1)
                                  .arg(double(total) / (1 << 20), 0, 'f', 1));
+    });
+    connect(m_build, &InteractiveBuild::launcherWritten, this, [this](int done, int count) {
+        m_embedding = false;
+        m_progress->setMaximum(1000 * count);
+        m_progress->setValue(1000 * done);
+        m_progress->show();
+        m_buildInfo->setText(QStringLiteral("已生成 %1 / %2 个登陆器").arg(done).arg(count));
     });
     connect(m_build, &InteractiveBuild::finished, this, [this](bool built) {
         // Also after a refused channel number: the bar is no longer of any use.
@@ -334,6 +347,7 @@ void SkinFormView::followDocumentAndBuild()
         m_cancelBuild->hide();
         m_buildInfo->setText(!built && m_build->wasCancelled() ? QStringLiteral("已取消生成登陆器") : QString());
         m_buildAction->setEnabled(true);
+        m_batchAction->setEnabled(true);
     });
     connect(m_cancelBuild, &QPushButton::clicked, m_build, &InteractiveBuild::cancel);
     connect(m_build, &InteractiveBuild::stopped, m_cancelBuild, &QWidget::hide);
@@ -633,6 +647,13 @@ void SkinFormView::buildLauncher()
         return;
     // A build already running is left alone; the build shows and hides the progress bar itself.
     m_build->start(*m_doc->form());
+}
+
+void SkinFormView::buildLaunchers()
+{
+    if (!m_inspector->commitPending())
+        return;
+    m_build->startBatch(*m_doc->form());
 }
 
 void SkinFormView::autosave()

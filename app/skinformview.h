@@ -76,6 +76,8 @@ public:
     void open();
     void editEmbeddedFiles();
     void buildLauncher();
+    // "批量生成…": one launcher per row of a channel table.
+    void buildLaunchers();
 
 private:
     void setupPanes();
@@ -113,7 +115,7 @@ private:
     bool m_embedding = false; // the bar counts the embedded files' bytes
     QList<QAction *> m_toolBar;
     QList<QAction *> m_alignActions;
-    QAction *m_saveAction, *m_rulerAction, *m_buildAction, *m_embedAction, *m_previewAction;
+    QAction *m_saveAction, *m_rulerAction, *m_buildAction, *m_batchAction, *m_embedAction, *m_previewAction;
     QComboBox *m_zoomBox;
     QTimer m_autosave;
     QString m_recoveryId;

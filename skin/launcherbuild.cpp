@@ -476,13 +476,19 @@ std::vector<BuildResult> buildLaunchers(TuForm &form, const std::vector<BuildReq
     for (size_t i = 0; i < runs.size(); ++i)
         runs[i]->usePreparedImage(imageOf[i]);
 
+    BuildObserver none;
+    BuildObserver &told = observer ? *observer : none;
+    const int count = int(runs.size());
     results.push_back(runs[0]->build());
     if (!results[0].built)
         throw Error(buildtext::channelRefused);
+    told.launcherWritten(1, count);
     const qint64 bodyAt = results[0].skinOffset;
     const qint64 bodySize = results[0].size - bodyAt - kEncipheredTrailerSize - kLauncherFooterSize;
-    for (size_t i = 1; i < runs.size(); ++i)
+    for (size_t i = 1; i < runs.size(); ++i) {
         results.push_back(runs[i]->writeAround(requests[0].outputPath, bodyAt, bodySize, results[0]));
+        told.launcherWritten(int(i) + 1, count);
+    }
     return results;
 }
 

@@ -44,6 +44,8 @@ public:
     virtual void note(const QString &text) { (void)text; }
     // Polled while embedding; true stops the build with an Error and leaves no output file.
     virtual bool cancelRequested() { return false; }
+    // A batch (buildLaunchers) has written `done` of its `count` launchers.
+    virtual void launcherWritten(int done, int count) { (void)done, (void)count; }
 };
 
 struct BuildRequest {

@@ -513,3 +513,60 @@ TEST_F(SkinEditor, RecentFilesKeepTheLastTenNewestFirstWithoutTheCarriedSkin)
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions().front()->text(), QDir::toNativeSeparators(opened));
 }
+
+// 批量生成…: the channel table and the folder are asked first; a bad row is refused, in Chinese and naming
+// its line, before anything is written; launchers that exist are replaced only when the operator says so;
+// one bar counts the launchers, and every launcher carries its row.
+TEST_F(SkinEditor, BatchBuildFromAChannelTable)
+{
+    ASSERT_TRUE(view->loadSkin(defaultSkinFile(), false));
+    QDir().mkpath(path("out"));
+    const auto build = [&](const QByteArray &table) {
+        writeFile(path("t.csv"), table);
+        chosenFiles = {path("t.csv"), path("out")};
+        boxes.shown.clear();
+        view->buildLaunchers();
+        return view->build().waitForFinished(60000);
+    };
+    const auto launchers = [&] { return QDir(path("out")).entryList(QDir::Files | QDir::Hidden); };
+
+    ASSERT_TRUE(build("gamename,channel\n一区,1\n二区,1.5\n"));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.texts().front().contains(QStringLiteral("第 3 行：channel“1.5”不是整数")))
+        << boxes.texts().front().toStdString();
+    EXPECT_TRUE(launchers().isEmpty());
+
+    int most = 0, shownAt = 0; // the bar's largest value, and its range then
+    QObject::connect(&view->build(), &InteractiveBuild::launcherWritten, view.get(), [&](int, int) {
+        most = view->progressBar()->value();
+        shownAt = view->progressBar()->maximum();
+    });
+    QByteArray table = "gamename,channel,extension,gamelsturl,signkey\n"
+                       "一区,11,3,http://lists.example/%s.txt,k1\n"
+                       "二区,12,4,http://lists.example/%s.txt,k2\n";
+    ASSERT_TRUE(build(table));
+    EXPECT_EQ(launchers(), (QStringList{QStringLiteral("一区.exe"), QStringLiteral("二区.exe")}));
+    EXPECT_EQ(boxes.texts().last().section(u'\n', 0, 0),
+              QStringLiteral("生成完毕：2 个登陆器，在 ") + QDir::toNativeSeparators(path("out")));
+    EXPECT_EQ(std::pair(most, shownAt), std::pair(2000, 2000));
+    EXPECT_TRUE(view->progressBar()->isHidden());
+    for (const auto &[name, channel] : {std::pair("一区", 11), std::pair("二区", 12)}) {
+        const QJsonObject game = QJsonDocument::fromJson(run({QStringLiteral("launcher"), QStringLiteral("inspect"),
+                                                              path("out/") + QString::fromUtf8(name) + ".exe"})
+                                                             .toUtf8())
+                                     .object()
+                                     .value(QStringLiteral("trailer"))
+                                     .toObject()
+                                     .value(QStringLiteral("gameRecord"))
+                                     .toObject();
+        EXPECT_EQ(game.value(QStringLiteral("channel")).toInt(), channel) << name;
+    }
+
+    // Built again: asked once before the two are replaced; 否 leaves them as they are.
+    const QByteArray first = readFile(path("out/一区.exe"));
+    boxes.answers = {dialogs::Answer::No};
+    ASSERT_TRUE(build(table.replace("k1", "other")));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.texts().front().contains(QStringLiteral("已有 2 个同名的登陆器")));
+    EXPECT_EQ(readFile(path("out/一区.exe")), first);
+}
