@@ -4,6 +4,7 @@
 // the collection editor's commands.
 #include "designerfuzz.h"
 
+#include "app/interactivebuild.h"
 #include "app/skinformview.h"
 #include "designer/componentpicker.h"
 #include "designer/designsurface.h"
@@ -21,6 +22,7 @@
 #include "propedit/fontdialog.h"
 #include "propedit/pictureeditor.h"
 #include "propedit/propertygrid.h"
+#include "skin/channeloptions.h"
 #include "skin/defaultskin.h"
 #include "skin/launcherclasses.h"
 #include "skin/launcherform.h"
@@ -31,6 +33,8 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -620,6 +624,51 @@ void newSkin(Driver &d)
         d.historyStarted();
 }
 
+void writeScratch(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw Failure("cannot write the scratch file " + path.toStdString());
+}
+
+// 生成登陆器 or 批量生成…, answered at random (a bad channel table row, no folder, 取消 half-way included).
+// The build works on a copy of the skin: the skin, its history and the views stay as they were.
+void build(Driver &d)
+{
+    SkinFormView &view = d.view();
+    const QString folder = d.scratchPath(QStringLiteral("launchers"));
+    QDir().mkpath(folder);
+    TOptInfoRec options;
+    options.channel = d.chance(90) ? 7 : 0;
+    options.gamelsturl = QStringLiteral("http://lists.example/%s.txt");
+    options.gamename = QStringLiteral("龙腾");
+    writeScratch(d.scratchPath(QStringLiteral("opt.txt")), encodeChannelOptions(options));
+    view.build().setPlaces({d.scratchPath(QStringLiteral("opt.txt")), folder});
+    const bool givePath = d.chance(80);
+    view.build().setQuestions({[&d](QWidget *, const GameConfig &shown) {
+                                   return d.chance(90) ? std::optional<GameConfig>(shown) : std::nullopt;
+                               },
+                               [folder, givePath](QWidget *, const QString &suggested) {
+                                   return givePath ? QDir(folder).filePath(QFileInfo(suggested).fileName()) : QString();
+                               },
+                               [](QWidget *, const QString &) {}});
+    if (d.chance(50)) {
+        view.buildLauncher();
+    } else {
+        const QString table = d.scratchPath(QStringLiteral("channels.csv"));
+        writeScratch(table, d.chance(20) ? QByteArray("gamename,channel\n一区,1\n二区,x\n")
+                                         : QByteArray("gamename,channel\n一区,1\n二区,2\n三区,3\n"));
+        d.answerFiles(givePath ? QStringList{table, folder} : QStringList{table});
+        view.buildLaunchers();
+    }
+    if (d.chance(30))
+        view.build().cancel();
+    const bool ended = view.build().waitForFinished(120000);
+    d.answerFiles({});
+    if (!ended)
+        throw Failure("the build did not end within two minutes");
+}
+
 struct Entry {
     Action action;
     void (*run)(Driver &);
@@ -657,6 +706,7 @@ const std::vector<Entry> &entries()
         {{"tab-switch", 1}, tabSwitch},
         {{"import", 1}, importDesignTab},
         {{"new", 1}, newSkin},
+        {{"build", 1}, build},
     };
     return list;
 }

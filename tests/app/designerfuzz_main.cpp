@@ -25,7 +25,8 @@ using namespace designerfuzz;
 
 namespace {
 
-// The seeds `make test` runs; a seed that found a fault joins them once the fault is mended.
+// The seeds `make test` runs; a seed that found a fault joins them once the fault is mended. A seed's
+// sequence follows the table of actions (a new action changes it); each fault found has a test of its own.
 const quint32 kFixedSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 3119936292};
 constexpr int kFixedSteps = 250;
 
