@@ -24,9 +24,13 @@ public:
     {
     }
 
-    std::vector<ChannelRow> read(const QString &folder)
+    std::vector<ChannelRow> read(const QByteArray &bytes, const QString &folder)
     {
-        QString text = QString::fromUtf8(readFileBounded(m_file, kMaxChannelFileSize));
+        if (bytes.size() > kMaxChannelFileSize)
+            throw Error(m_chinese
+                            ? QStringLiteral("%1 超过 %2 MB").arg(m_file).arg(kMaxChannelFileSize >> 20)
+                            : QStringLiteral("%1 is larger than %2 MB").arg(m_file).arg(kMaxChannelFileSize >> 20));
+        QString text = QString::fromUtf8(bytes);
         if (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
         const QStringList lines = text.split(u'\n');
@@ -192,7 +196,13 @@ private:
 
 std::vector<ChannelRow> readChannelTable(const QString &file, const QString &outputFolder, MessageLanguage language)
 {
-    return Reader(file, language).read(outputFolder);
+    return Reader(file, language).read(readFileBounded(file, kMaxChannelFileSize), outputFolder);
+}
+
+std::vector<ChannelRow> parseChannelTable(const QByteArray &bytes, const QString &file, const QString &outputFolder,
+                                          MessageLanguage language)
+{
+    return Reader(file, language).read(bytes, outputFolder);
 }
 
 } // namespace vorn

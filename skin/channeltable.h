@@ -25,5 +25,8 @@ enum class MessageLanguage { English, Chinese };
 // name or that an earlier row has, differing in case only).
 std::vector<ChannelRow> readChannelTable(const QString &file, const QString &outputFolder,
                                          MessageLanguage language = MessageLanguage::English);
+// The same for the table's bytes; `file` only names it in messages.
+std::vector<ChannelRow> parseChannelTable(const QByteArray &bytes, const QString &file, const QString &outputFolder,
+                                          MessageLanguage language = MessageLanguage::English);
 
 } // namespace vorn
