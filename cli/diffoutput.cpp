@@ -6,6 +6,27 @@
 
 namespace vorn::cli {
 
+int runFileDiff(const char *group, const QStringList &args, const char *usage, const char *what,
+                const std::function<DiffOutput(const QString &before, const QString &after)> &compare)
+{
+    QStringList argv = args;
+    const bool json = argv.removeAll(QStringLiteral("--json")) > 0;
+    const Args a = parseArgs(argv, {});
+    if (a.help)
+        return printUsage(usage);
+    if (!a.error.isEmpty())
+        return usageError(group, a.error, usage);
+    if (a.positional.size() != 2)
+        return usageError(group, QStringLiteral("two %1 files expected").arg(QLatin1String(what)), usage);
+    DiffOutput diff;
+    try {
+        diff = compare(a.positional[0], a.positional[1]);
+    } catch (const Error &e) {
+        return fail(group, e.message(), 2);
+    }
+    return printDiff(group, diff, json);
+}
+
 int printDiff(const char *command, const DiffOutput &diff, bool asJson)
 {
     QByteArray out;

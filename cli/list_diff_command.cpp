@@ -215,31 +215,10 @@ DiffOutput compare(const ListText &a, const ListText &b)
 
 int runListDiff(const QStringList &args)
 {
-    QStringList argv = args;
-    const bool json = argv.removeAll(QStringLiteral("--json")) > 0;
-    const Args a = parseArgs(argv, {});
-    if (a.help)
-        return printUsage(kUsage);
-    if (!a.error.isEmpty())
-        return usageError("list", a.error, kUsage);
-    if (a.positional.size() != 2)
-        return usageError("list", QStringLiteral("two list files expected"), kUsage);
-    DiffOutput diff;
-    try {
-        const auto read = [](const QString &path) {
-            try {
-                return readList(path);
-            } catch (const Error &e) {
-                throw Error(e.message().startsWith(path) ? e.message()
-                                                         : QStringLiteral("%1: %2").arg(path, e.message()));
-            }
-        };
-        const ListText before = read(a.positional[0]);
-        diff = compare(before, read(a.positional[1]));
-    } catch (const Error &e) {
-        return fail("list", e.message(), 2);
-    }
-    return printDiff("list", diff, json);
+    return runFileDiff("list", args, kUsage, "list", [](const QString &before, const QString &after) {
+        const ListText old = readNamed(before, readList);
+        return compare(old, readNamed(after, readList));
+    });
 }
 
 } // namespace vorn::cli

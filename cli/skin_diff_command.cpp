@@ -382,38 +382,10 @@ DiffOutput compare(const std::vector<Object> &a, const std::vector<Object> &b)
 
 int runSkinDiff(const QStringList &args)
 {
-    QStringList argv = args;
-    const bool json = argv.removeAll(QStringLiteral("--json")) > 0;
-    const Args a = parseArgs(argv, {});
-    if (a.help)
-        return printUsage(kUsage);
-    if (!a.error.isEmpty())
-        return usageError("skin", a.error, kUsage);
-    if (a.positional.size() != 2)
-        return usageError("skin", QStringLiteral("two skin files expected"), kUsage);
-    DiffOutput diff;
-    try {
-        std::vector<Object> before;
-        try {
-            before = readObjects(a.positional[0]);
-        } catch (const Error &e) {
-            throw Error(e.message().contains(a.positional[0])
-                            ? e.message()
-                            : QStringLiteral("%1: %2").arg(a.positional[0], e.message()));
-        }
-        std::vector<Object> after;
-        try {
-            after = readObjects(a.positional[1]);
-        } catch (const Error &e) {
-            throw Error(e.message().contains(a.positional[1])
-                            ? e.message()
-                            : QStringLiteral("%1: %2").arg(a.positional[1], e.message()));
-        }
-        diff = compare(before, after);
-    } catch (const Error &e) {
-        return fail("skin", e.message(), 2);
-    }
-    return printDiff("skin", diff, json);
+    return runFileDiff("skin", args, kUsage, "skin", [](const QString &before, const QString &after) {
+        const std::vector<Object> old = readNamed(before, readObjects);
+        return compare(old, readNamed(after, readObjects));
+    });
 }
 
 } // namespace vorn::cli
