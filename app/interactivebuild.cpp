@@ -184,11 +184,11 @@ bool InteractiveBuild::startBatch(TuForm &form)
     if (folder.isEmpty())
         return false;
     std::vector<ChannelRow> rows;
-    BuildRequest common;
+    QByteArray templateImage;
     try {
         // Every row is read and checked before anything else happens: a bad row names its line.
         rows = readChannelTable(table, folder, MessageLanguage::Chinese);
-        common.templateImage = loadLauncherTemplate();
+        templateImage = loadLauncherTemplate();
     } catch (const Error &e) {
         dialogs::warning(m_window, QStringLiteral("无法批量生成登陆器：\n\n") + e.message());
         return false;
@@ -211,19 +211,8 @@ bool InteractiveBuild::startBatch(TuForm &form)
             return false;
     }
     std::vector<BuildRequest> requests;
-    for (const ChannelRow &row : rows) {
-        BuildRequest request = common;
-        request.options = row.options;
-        request.game = fillGameRecord(row.options);
-        request.game.shortcutName = row.name;
-        request.outputPath = row.outputPath;
-        request.optionsPath = table;
-        if (!row.icon.isEmpty()) {
-            request.iconPath = QDir(QFileInfo(table).absolutePath()).filePath(row.icon);
-            request.iconRequired = true;
-        }
-        requests.push_back(request);
-    }
+    for (const ChannelRow &row : rows)
+        requests.push_back(channelBuildRequest(row, table, templateImage));
     m_batchSize = int(requests.size());
     return run(form, requests.front().outputPath, [requests](TuForm &copy, BuildObserver &relay) {
         buildLaunchers(copy, requests, &relay);

@@ -48,20 +48,8 @@ int runBuildChannels(const Args &a)
     const QByteArray templateImage = loadLauncherTemplate(a.values.value(QStringLiteral("template")));
     std::vector<BuildRequest> requests;
     for (const ChannelRow &row : rows) {
-        BuildRequest request;
-        request.options = row.options;
-        request.game = fillGameRecord(row.options);
-        request.game.shortcutName = row.name;
-        request.outputPath = row.outputPath;
-        request.templateImage = templateImage;
-        if (!row.icon.isEmpty()) {
-            request.iconPath = QDir(QFileInfo(table).absolutePath()).filePath(row.icon);
-            request.iconRequired = true;
-        } else if (iconGiven) {
-            request.iconPath = a.values.value(QStringLiteral("icon"));
-            request.iconRequired = true;
-        }
-        request.optionsPath = table;
+        const BuildRequest request = channelBuildRequest(
+            row, table, templateImage, iconGiven ? a.values.value(QStringLiteral("icon")) : QString());
         if (const QString problem = outputOverInput(request.outputPath, {skin, templatePath, request.iconPath, table});
             !problem.isEmpty())
             return fail("build", QStringLiteral("line %1: %2").arg(row.line).arg(problem));

@@ -5,6 +5,8 @@
 #include "skin/launcherrecords.h"
 #include "skin/skinfile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <QStringList>
 
@@ -203,6 +205,25 @@ std::vector<ChannelRow> parseChannelTable(const QByteArray &bytes, const QString
                                           MessageLanguage language)
 {
     return Reader(file, language).read(bytes, outputFolder);
+}
+
+BuildRequest channelBuildRequest(const ChannelRow &row, const QString &tableFile, const QByteArray &templateImage,
+                                 const QString &fallbackIcon)
+{
+    BuildRequest request;
+    request.options = row.options;
+    request.game = fillGameRecord(row.options);
+    request.game.shortcutName = row.name;
+    request.outputPath = row.outputPath;
+    request.optionsPath = tableFile;
+    request.templateImage = templateImage;
+    const QString icon =
+        row.icon.isEmpty() ? fallbackIcon : QDir(QFileInfo(tableFile).absolutePath()).filePath(row.icon);
+    if (!icon.isEmpty()) {
+        request.iconPath = icon;
+        request.iconRequired = true;
+    }
+    return request;
 }
 
 } // namespace vorn

@@ -3,6 +3,7 @@
 // (gamename, channel, extension, gamelsturl, signkey, icon), then one row per channel. `vorn build
 // --channels` and the desktop program's 批量生成… read it here, so both refuse the same rows.
 #include "skin/channeloptions.h"
+#include "skin/launcherbuild.h"
 
 #include <QString>
 #include <vector>
@@ -28,5 +29,11 @@ std::vector<ChannelRow> readChannelTable(const QString &file, const QString &out
 // The same for the table's bytes; `file` only names it in messages.
 std::vector<ChannelRow> parseChannelTable(const QByteArray &bytes, const QString &file, const QString &outputFolder,
                                           MessageLanguage language = MessageLanguage::English);
+
+// The build request of a row: its channel options and game record, its launcher, the table as the options'
+// file, and the icon it names (taken from the table's folder, and then required). Without an icon of its
+// own the request keeps the template's, or `fallbackIcon` (required) when one is given.
+BuildRequest channelBuildRequest(const ChannelRow &row, const QString &tableFile, const QByteArray &templateImage,
+                                 const QString &fallbackIcon = QString());
 
 } // namespace vorn
