@@ -198,7 +198,16 @@ private:
 
 std::vector<ChannelRow> readChannelTable(const QString &file, const QString &outputFolder, MessageLanguage language)
 {
-    return Reader(file, language).read(readFileBounded(file, kMaxChannelFileSize), outputFolder);
+    QByteArray bytes;
+    try {
+        bytes = readFileBounded(file, kMaxChannelFileSize);
+    } catch (const Error &e) {
+        if (language == MessageLanguage::English)
+            throw;
+        // The reason stays as the system gave it; the operator's sentence around it is Chinese.
+        throw Error(QStringLiteral("无法读取渠道表：%1").arg(e.message()));
+    }
+    return Reader(file, language).read(bytes, outputFolder);
 }
 
 std::vector<ChannelRow> parseChannelTable(const QByteArray &bytes, const QString &file, const QString &outputFolder,

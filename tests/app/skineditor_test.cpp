@@ -535,6 +535,11 @@ TEST_F(SkinEditor, BatchBuildFromAChannelTable)
     EXPECT_TRUE(boxes.texts().front().contains(QStringLiteral("第 3 行：channel“1.5”不是整数")))
         << boxes.texts().front().toStdString();
     EXPECT_TRUE(launchers().isEmpty());
+    chosenFiles = {path("gone.csv"), path("out")};
+    boxes.shown.clear();
+    view->buildLaunchers();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.texts().front().contains(QStringLiteral("无法读取渠道表：")));
 
     int most = 0, shownAt = 0; // the bar's largest value, and its range then
     QObject::connect(&view->build(), &InteractiveBuild::launcherWritten, view.get(), [&](int, int) {
