@@ -85,6 +85,11 @@ InteractiveBuild::~InteractiveBuild()
     }
 }
 
+QString InteractiveBuild::startFolder() const
+{
+    return m_places.startFolder.isEmpty() ? QDir::currentPath() : m_places.startFolder;
+}
+
 bool InteractiveBuild::confirmSkinCheck(const TuForm &form)
 {
     const std::vector<SkinProblem> problems = checkSkin(form, *form.pictureBudget());
@@ -146,7 +151,7 @@ bool InteractiveBuild::start(TuForm &form)
     if (!confirmSkinCheck(form))
         return false;
     Q_EMIT progress(1, kBuildSteps);
-    const QString start = m_places.startFolder.isEmpty() ? QDir::currentPath() : m_places.startFolder;
+    const QString start = startFolder();
     const QString path =
         m_questions.outputPath(m_window, QDir(start).filePath(game.shortcutName + QStringLiteral(".exe")));
     if (path.isEmpty()) {
@@ -175,7 +180,7 @@ bool InteractiveBuild::startBatch(TuForm &form)
 {
     if (m_thread)
         return false;
-    const QString start = m_places.startFolder.isEmpty() ? QDir::currentPath() : m_places.startFolder;
+    const QString start = startFolder();
     const QString table = dialogs::openFileName(m_window, QStringLiteral("批量生成 - 选择渠道表"), start,
                                                 QStringLiteral("渠道表 (*.csv);;所有文件 (*)"));
     if (table.isEmpty())

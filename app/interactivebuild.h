@@ -73,6 +73,8 @@ Q_SIGNALS:
     void finished(bool built, const QString &outputPath);
 
 private:
+    // Where the file and folder choosers start.
+    QString startFolder() const;
     // Errors of the skin check refuse the build; warnings are asked about once. False: no build.
     bool confirmSkinCheck(const TuForm &form);
     // Runs `build` off the user-interface thread on a copy of `form` made from its component stream.

@@ -476,18 +476,20 @@ std::vector<BuildResult> buildLaunchers(TuForm &form, const std::vector<BuildReq
     for (size_t i = 0; i < runs.size(); ++i)
         runs[i]->usePreparedImage(imageOf[i]);
 
-    BuildObserver none;
-    BuildObserver &told = observer ? *observer : none;
     const int count = int(runs.size());
+    const auto written = [&](int done) {
+        if (observer)
+            observer->launcherWritten(done, count);
+    };
     results.push_back(runs[0]->build());
     if (!results[0].built)
         throw Error(buildtext::channelRefused);
-    told.launcherWritten(1, count);
+    written(1);
     const qint64 bodyAt = results[0].skinOffset;
     const qint64 bodySize = results[0].size - bodyAt - kEncipheredTrailerSize - kLauncherFooterSize;
     for (size_t i = 1; i < runs.size(); ++i) {
         results.push_back(runs[i]->writeAround(requests[0].outputPath, bodyAt, bodySize, results[0]));
-        told.launcherWritten(int(i) + 1, count);
+        written(int(i) + 1);
     }
     return results;
 }
